@@ -1,0 +1,25 @@
+// Registers the headless backend of every service interface on one App.
+#include "platform/headless/headless_services.h"
+
+#include <memory>
+
+#include "platform/headless/file_prefs.h"
+#include "platform/headless/file_storage.h"
+#include "platform/headless/recording_browser.h"
+#include "platform/headless/scripted_device.h"
+#include "platform/headless/scripted_keyboard.h"
+#include "platform/headless/silent_audio.h"
+
+namespace ww::headless {
+
+void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRoot) {
+  auto& services = app.services();
+  auto& storage = services.Set<services::Storage>(std::make_unique<FileStorage>(dataRoot));
+  services.Set<services::Prefs>(std::make_unique<FilePrefs>(storage.root(), app.log()));
+  services.Set<services::Device>(std::make_unique<ScriptedDevice>(storage.root(), app.log()));
+  services.Set<services::Browser>(std::make_unique<RecordingBrowser>());
+  services.Set<services::Audio>(std::make_unique<SilentAudio>());
+  services.Set<services::Keyboard>(std::make_unique<ScriptedKeyboard>());
+}
+
+}  // namespace ww::headless

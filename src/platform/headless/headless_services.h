@@ -1,0 +1,14 @@
+// Puts every headless backend on an App, as the scenario runner and the tests need them.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/core/app.h"
+
+namespace ww::headless {
+
+// Storage, Prefs and the device identifier live in dataRoot (created when missing); device,
+// browser, audio and keyboard are the scripted ones. Replaces any backends already registered.
+void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRoot);
+
+}  // namespace ww::headless

@@ -1,0 +1,23 @@
+// Whole-file reading and crash-safe whole-file writing, shared by the game's storage and the servers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ww::services {
+
+// The whole file, or nullopt when it is missing, not a regular file or unreadable.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Replaces path with bytes so that a crash at any moment leaves either the old or the new file:
+// the bytes go to a temporary file in the same folder, are synced, and the temporary file is
+// renamed over the target. Returns false (and leaves the target untouched) on any failure.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// True for the name of a temporary file WriteFileAtomically makes; a writer killed mid-write
+// leaves one behind, and folder listings skip them so they are never taken for real files.
+bool IsAtomicWriteTemporary(std::string_view fileName);
+
+}  // namespace ww::services

@@ -1,0 +1,116 @@
+// FilePrefs: typed keys, kept on disk after every change, and a damaged file survived.
+#include "platform/headless/file_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/services/file_io.h"
+#include "platform/services/temp_folder.h"
+
+namespace ww::headless {
+namespace {
+
+class FilePrefsTest : public ::testing::Test {
+ protected:
+  std::filesystem::path File() const { return folder.path() / FilePrefs::kFileName; }
+  void WriteFile(const std::string& text) const { std::ofstream(File(), std::ios::binary) << text; }
+
+  testing::TempFolder folder;
+  core::Log log;
+  core::LogRecorder recorder{log};
+};
+
+TEST_F(FilePrefsTest, EveryChangeIsOnDiskForTheNextStoreWithoutASave) {
+  {
+    FilePrefs prefs(folder.path(), log);
+    prefs.SetInt("cultsNumber", 2);
+    prefs.SetInt("totalPlayers", -7);
+    prefs.SetString("player1Name", "Ágnes");
+    prefs.SetString("language", "");
+    prefs.SetInt("gone", 1);
+    prefs.DeleteKey("gone");
+  }
+  FilePrefs reread(folder.path(), log);
+  EXPECT_EQ(reread.GetInt("cultsNumber"), 2);
+  EXPECT_EQ(reread.GetInt("totalPlayers"), -7);
+  EXPECT_EQ(reread.GetString("player1Name"), "Ágnes");
+  EXPECT_TRUE(reread.HasKey("language"));
+  EXPECT_EQ(reread.GetString("language", "English"), "");
+  EXPECT_FALSE(reread.HasKey("gone"));
+  EXPECT_TRUE(recorder.lines().empty());
+}
+
+TEST_F(FilePrefsTest, MissingKeysAndKeysOfTheOtherTypeGiveTheFallback) {
+  FilePrefs prefs(folder.path(), log);
+  prefs.SetInt("Difficulty", 3);
+  prefs.SetString("language", "Hungarian");
+  EXPECT_EQ(prefs.GetInt("missing", 5), 5);
+  EXPECT_EQ(prefs.GetString("missing", "none"), "none");
+  EXPECT_EQ(prefs.GetString("Difficulty", "text"), "text");
+  EXPECT_EQ(prefs.GetInt("language", -1), -1);
+}
+
+TEST_F(FilePrefsTest, SettingTheOtherTypeReplacesTheKey) {
+  {
+    FilePrefs prefs(folder.path(), log);
+    prefs.SetInt("welcome", 1);
+    prefs.SetString("welcome", "yes");
+    prefs.SetString("frontCamera", "front");
+    prefs.SetInt("frontCamera", 0);
+  }
+  FilePrefs reread(folder.path(), log);
+  EXPECT_EQ(reread.GetString("welcome"), "yes");
+  EXPECT_EQ(reread.GetInt("welcome", 9), 9);
+  EXPECT_EQ(reread.GetInt("frontCamera", 9), 0);
+  EXPECT_EQ(reread.GetString("frontCamera", "none"), "none");
+}
+
+TEST_F(FilePrefsTest, DeleteAllEmptiesTheStoreOnDisk) {
+  {
+    FilePrefs prefs(folder.path(), log);
+    prefs.SetInt("a", 1);
+    prefs.SetString("b", "x");
+    prefs.DeleteAll();
+    EXPECT_FALSE(prefs.HasKey("a"));
+  }
+  FilePrefs reread(folder.path(), log);
+  EXPECT_FALSE(reread.HasKey("a"));
+  EXPECT_FALSE(reread.HasKey("b"));
+}
+
+TEST_F(FilePrefsTest, ACorruptFileLoadsEmptyWithOneLineAndIsReplacedByTheNextChange) {
+  const std::string damaged[] = {"{\"language\": \"Eng", "[1, 2]", "\"text\"", "", std::string("\0\xff", 2)};
+  for (const auto& text : damaged) {
+    SCOPED_TRACE(text);
+    WriteFile(text);
+    const std::size_t before = recorder.lines().size();
+    FilePrefs prefs(folder.path(), log);
+    EXPECT_FALSE(prefs.HasKey("language"));
+    EXPECT_EQ(recorder.lines().size(), before + 1);
+    prefs.SetInt("cultsNumber", 1);
+    EXPECT_EQ(FilePrefs(folder.path(), log).GetInt("cultsNumber"), 1);
+  }
+}
+
+TEST_F(FilePrefsTest, EntriesThatAreNeitherIntegerNorTextAreDroppedAndTheRestKept) {
+  WriteFile(R"({"ok": 4, "name": "Bea", "big": 3000000000, "float": 1.5, "flag": true, "list": []})");
+  FilePrefs prefs(folder.path(), log);
+  EXPECT_EQ(prefs.GetInt("ok"), 4);
+  EXPECT_EQ(prefs.GetString("name"), "Bea");
+  for (const char* dropped : {"big", "float", "flag", "list"}) EXPECT_FALSE(prefs.HasKey(dropped)) << dropped;
+  EXPECT_EQ(recorder.lines().size(), 4u);
+}
+
+TEST_F(FilePrefsTest, AFailedWriteIsLoggedAndReported) {
+  FilePrefs prefs(folder.path(), log);
+  std::filesystem::create_directory(File());
+  prefs.SetInt("cultsNumber", 2);
+  EXPECT_EQ(prefs.GetInt("cultsNumber"), 2) << "the value is kept for this run";
+  EXPECT_FALSE(prefs.Save());
+  EXPECT_EQ(recorder.lines().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ww::headless
