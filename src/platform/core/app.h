@@ -65,6 +65,10 @@ class App {
     return dynamic_cast<T*>(Find(name));
   }
 
+  // Scripts end every cut-scene through its skip path in the frame it starts, so they never
+  // wait for an animation; players see them.
+  bool skipCutscenes = false;
+
   // Runs after the end-of-frame sequences; the desktop front end draws here.
   void SetDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
 

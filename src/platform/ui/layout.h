@@ -1,0 +1,48 @@
+// Layout files (assets/scenes/*.json): the widget tree of a scene and the templates from which
+// per-item widgets are made.
+//
+// A file is {"widgets": [WIDGET…], "templates": {"NAME": WIDGET, …}}; a WIDGET is
+// {"type": "Button", "name": "okButton", "anchor": [x, y], "pivot": [x, y], "pos": [x, y],
+//  "size": [w, h], "scale": [x, y], "rotation": deg, "stretch": bool, "active": bool,
+//  "order": n, "color": "#rrggbb", "raycast": bool, "children": [WIDGET…]} plus the fields of
+// its kind: "sprite", "text", "fontSize", "align", "wrap", "fill", "fillMethod", "preserveAspect",
+// "interactable", "isOn", "min", "max", "value", "wholeNumbers", "placeholder", "limit",
+// "options", "optionHeight", "visibleOptions". In a template, "{key}" in a name is replaced by
+// the item's key.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/widget.h"
+
+namespace ww::ui {
+
+class Layout {
+ public:
+  // Throws std::runtime_error naming the file and the fault: a layout that does not load is a
+  // bug to be seen at once, not at the first tap.
+  static Layout Parse(std::string_view json, std::string_view origin);
+  static Layout Load(const std::filesystem::path& file);
+
+  Layout(Layout&&) noexcept;
+  Layout& operator=(Layout&&) noexcept;
+  ~Layout();
+
+  // Adds every top-level widget of the file under parent.
+  void Build(Widget& parent) const;
+  bool HasTemplate(std::string_view name) const;
+  // A new widget tree from a template; throws for an unknown template.
+  std::unique_ptr<Widget> Instantiate(std::string_view templateName, std::string_view key) const;
+  // Merges the templates of another layout into this one.
+  void AddTemplates(const Layout& other);
+
+ private:
+  struct Data;
+  explicit Layout(std::unique_ptr<Data> data);
+  std::unique_ptr<Data> data_;
+};
+
+}  // namespace ww::ui
