@@ -63,6 +63,13 @@ std::string FilePrefs::GetString(std::string_view key, std::string_view fallback
   return value ? *value : std::string(fallback);
 }
 
+std::variant<std::monostate, int, std::string> FilePrefs::Find(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::monostate{};
+  if (const int* number = std::get_if<int>(&it->second)) return *number;
+  return std::get<std::string>(it->second);
+}
+
 void FilePrefs::SetInt(std::string_view key, int value) { Set(key, value); }
 
 void FilePrefs::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }

@@ -24,6 +24,7 @@ class FilePrefs : public services::Prefs {
   void SetInt(std::string_view key, int value) override;
   void SetString(std::string_view key, std::string_view value) override;
   bool HasKey(std::string_view key) const override;
+  std::variant<std::monostate, int, std::string> Find(std::string_view key) const override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   bool Save() override;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/core/service.h"
 
@@ -17,6 +18,8 @@ class Prefs : public core::Service {
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetString(std::string_view key, std::string_view value) = 0;
   virtual bool HasKey(std::string_view key) const = 0;
+  // The stored value with its type, for tools that show the store (scripts, diagnostics).
+  virtual std::variant<std::monostate, int, std::string> Find(std::string_view key) const = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
   // Writes the store now; false when that failed.

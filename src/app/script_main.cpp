@@ -1,0 +1,85 @@
+// wordward-script: runs a scenario script against the game on headless backends.
+//   wordward-script [--data DIR] [--assets DIR] SCRIPT.wws
+// Standard output holds only what the script prints; the game's log goes to standard error.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/app.h"
+#include "platform/headless/headless_services.h"
+#include "platform/script/scenario_runner.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+struct Options {
+  std::filesystem::path script;
+  std::filesystem::path data;
+  std::filesystem::path assets;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--data" || arg == "--assets") && i + 1 < argc) {
+      (arg == "--data" ? options.data : options.assets) = argv[++i];
+    } else if (!arg.starts_with("--") && options.script.empty()) {
+      options.script = arg;
+    } else {
+      return false;
+    }
+  }
+  return !options.script.empty();
+}
+
+// A fresh folder per run, so that scripts never see each other's state.
+std::filesystem::path MakeTemporaryDataFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wordward-script-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+int RunScript(const Options& options, const std::filesystem::path& data, const char* program) {
+  std::ifstream in(options.script, std::ios::binary);
+  if (!in) {
+    std::cerr << options.script.string() << ": cannot read\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto assets = ww::scenes::FindAssets(program, options.assets);
+  if (assets.empty()) {
+    std::cerr << "wordward-script: no assets folder found; give --assets DIR\n";
+    return 2;
+  }
+  ww::core::App app;
+  ww::headless::InstallHeadlessServices(app, data);
+  ww::scenes::RegisterScenes(app.scenes(), {assets});
+  ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  return runner.Run(text.str(), options.script.filename().string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::cerr << "usage: wordward-script [--data DIR] [--assets DIR] SCRIPT.wws\n";
+    return 2;
+  }
+  const bool temporary = options.data.empty();
+  const std::filesystem::path data = temporary ? MakeTemporaryDataFolder() : options.data;
+  if (data.empty()) {
+    std::cerr << "wordward-script: cannot make a data folder\n";
+    return 2;
+  }
+  const int result = RunScript(options, data, argv[0]);
+  std::error_code ignored;
+  if (temporary) std::filesystem::remove_all(data, ignored);
+  return result;
+}

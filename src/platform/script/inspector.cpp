@@ -1,0 +1,119 @@
+// Walks reflected fields along a script path.
+#include "platform/script/inspector.h"
+
+#include <charconv>
+
+#include "platform/script/table_driver.h"
+#include "platform/services/prefs.h"
+#include "platform/services/storage.h"
+#include "platform/ui/canvas.h"
+
+namespace ww::script {
+namespace {
+
+using Result = std::variant<core::Value, std::string>;
+
+std::optional<std::size_t> ParseIndex(std::string_view segment) {
+  if (segment.size() < 3 || segment.front() != '[' || segment.back() != ']') return std::nullopt;
+  std::size_t index = 0;
+  const char* begin = segment.data() + 1;
+  const char* end = segment.data() + segment.size() - 1;
+  auto [ptr, error] = std::from_chars(begin, end, index);
+  if (error != std::errc() || ptr != end) return std::nullopt;
+  return index;
+}
+
+Result Step(const core::Value& current, std::string_view segment, std::string_view walked) {
+  if (const auto* list = current.AsList()) {
+    if (segment == "length") return core::Value{static_cast<std::int64_t>(list->size())};
+    auto index = ParseIndex(segment);
+    if (!index) return std::string(walked) + " is a list: use length or [i], not " + std::string(segment);
+    if (*index >= list->size()) {
+      return std::string(walked) + std::string(segment) + " is past the end (length " +
+             std::to_string(list->size()) + ")";
+    }
+    return (*list)[*index];
+  }
+  const core::Reflectable* record = current.Record();
+  if (!record) return std::string(walked) + " has no field " + std::string(segment) + " (it is not a record)";
+  const core::Fields fields = core::FieldsOf(*record);
+  auto value = fields.Get(segment);
+  if (!value) return std::string(walked) + " has no field " + std::string(segment);
+  return *value;
+}
+
+const TableDriver* FindTable(const core::App& app) {
+  const core::Scene* scene = app.scene();
+  for (std::size_t i = 0; scene && i < scene->size(); ++i) {
+    if (const auto* table = dynamic_cast<const TableDriver*>(&scene->at(i))) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> segments;
+  std::string current;
+  for (char ch : path) {
+    if (ch == '.' || (ch == '[' && !current.empty())) {
+      if (!current.empty()) segments.push_back(std::move(current));
+      current.clear();
+      if (ch == '.') continue;
+    }
+    current += ch;
+  }
+  if (!current.empty()) segments.push_back(std::move(current));
+  return segments;
+}
+
+Result Inspector::Resolve(std::string_view path) const {
+  // Keys and file paths may hold dots, so those roots take the whole rest of the path.
+  if (path.starts_with("prefs:")) return Prefs(path.substr(6));
+  if (path.starts_with("file:")) return File(path.substr(5));
+  const auto segments = SplitPath(path);
+  if (segments.empty()) return std::string("empty path");
+  Result current = Root(segments.front());
+  std::string walked = segments.front();
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    if (auto* error = std::get_if<std::string>(&current)) return *error;
+    current = Step(std::get<core::Value>(current), segments[i], walked);
+    walked += segments[i].front() == '[' ? segments[i] : "." + segments[i];
+  }
+  return current;
+}
+
+Result Inspector::Root(std::string_view root) const {
+  if (root.starts_with("player:")) {
+    const TableDriver* table = FindTable(app_);
+    if (!table) return std::string("this scene has no table, so no ") + std::string(root);
+    const core::Reflectable* player = table->SeatedPlayer(root.substr(7));
+    if (!player) return std::string("no seated player named ") + std::string(root.substr(7));
+    return core::Value{player};
+  }
+  if (const core::Behaviour* object = app_.Find(root))
+    return core::Value{static_cast<const core::Reflectable*>(object)};
+  const auto* canvas = app_.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
+  if (!canvas) return "no object named " + std::string(root) + " (and this scene has no widgets)";
+  const auto lookup = canvas->Resolve(root);
+  if (!lookup.widget) return "no object named " + std::string(root) + ", and " + lookup.error;
+  return core::Value{static_cast<const core::Reflectable*>(lookup.widget)};
+}
+
+Result Inspector::Prefs(std::string_view key) const {
+  const auto* prefs = app_.services().Find<services::Prefs>();
+  if (!prefs) return std::string("no preferences store");
+  const auto stored = prefs->Find(key);
+  if (const int* number = std::get_if<int>(&stored)) return core::Value{static_cast<std::int64_t>(*number)};
+  if (const auto* text = std::get_if<std::string>(&stored)) return core::Value{*text};
+  return core::Value{};
+}
+
+Result Inspector::File(std::string_view path) const {
+  const auto* storage = app_.services().Find<services::Storage>();
+  if (!storage) return std::string("no persistent data directory");
+  auto text = storage->Read(std::string(path));
+  return text ? core::Value{*text} : core::Value{};
+}
+
+}  // namespace ww::script

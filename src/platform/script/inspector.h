@@ -1,0 +1,32 @@
+// Resolves the paths of expect and print: NAME.field[.field…], player:NAME…, prefs:KEY, file:PATH;
+// lists take "length" and "[i]".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/core/app.h"
+#include "platform/core/reflect.h"
+
+namespace ww::script {
+
+class Inspector {
+ public:
+  explicit Inspector(core::App& app) : app_(app) {}
+
+  // The value at the path, or why there is none.
+  std::variant<core::Value, std::string> Resolve(std::string_view path) const;
+
+ private:
+  std::variant<core::Value, std::string> Root(std::string_view root) const;
+  std::variant<core::Value, std::string> Prefs(std::string_view key) const;
+  std::variant<core::Value, std::string> File(std::string_view path) const;
+
+  core::App& app_;
+};
+
+// Splits "a.b[2].c" into "a", "b", "[2]", "c"; the root keeps any ':' it has.
+std::vector<std::string> SplitPath(std::string_view path);
+
+}  // namespace ww::script

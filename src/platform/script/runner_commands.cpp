@@ -1,0 +1,208 @@
+// The scenario runner's commands for setup, widgets and the table.
+#include <charconv>
+#include <cmath>
+
+#include "platform/headless/scripted_device.h"
+#include "platform/headless/scripted_keyboard.h"
+#include "platform/script/scenario_runner.h"
+#include "platform/script/table_driver.h"
+#include "platform/services/prefs.h"
+#include "platform/services/storage.h"
+#include "platform/ui/canvas.h"
+
+namespace ww::script {
+namespace {
+
+std::optional<long long> ParseInteger(const std::string& text) {
+  long long number = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return number;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
+  return value;
+}
+
+template <class T>
+std::variant<T*, std::string> As(std::variant<ui::Widget*, std::string> found, std::string_view kind) {
+  if (auto* error = std::get_if<std::string>(&found)) return *error;
+  T* widget = dynamic_cast<T*>(std::get<ui::Widget*>(found));
+  if (!widget) return std::get<ui::Widget*>(found)->name() + " is not a " + std::string(kind);
+  return widget;
+}
+
+const TableDriver* FindTable(const core::App& app) {
+  const core::Scene* scene = app.scene();
+  for (std::size_t i = 0; scene && i < scene->size(); ++i) {
+    if (const auto* table = dynamic_cast<const TableDriver*>(&scene->at(i))) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ScenarioRunner::AddSetupCommands() {
+  AddCommand("seed", 1, 1, [this](const Command& c) {
+    auto seed = ParseInteger(c.words[1].text);
+    if (!seed || *seed < 0) return Outcome::Bad("seed takes a whole number");
+    app_->random().Seed(static_cast<std::uint64_t>(*seed));
+    return Outcome::Ok();
+  });
+  AddCommand("prefs", 2, 3, [this](const Command& c) {
+    auto& prefs = app_->Get<services::Prefs>();
+    const std::string& verb = c.words[1].text;
+    const std::string& key = c.words[2].text;
+    if (verb == "del" && c.words.size() == 3) {
+      prefs.DeleteKey(key);
+    } else if (verb == "set" && c.words.size() == 4) {
+      const std::string& value = c.words[3].text;
+      auto number = ParseInteger(value);
+      if (number && *number >= INT32_MIN && *number <= INT32_MAX) {
+        prefs.SetInt(key, static_cast<int>(*number));
+      } else {
+        prefs.SetString(key, value);
+      }
+    } else {
+      return Outcome::Bad("prefs takes: set KEY VALUE, or del KEY");
+    }
+    return Outcome::Ok();
+  });
+  AddCommand("data", 3, 3, [this](const Command& c) {
+    if (c.words[1].text != "write") return Outcome::Bad("data takes: write PATH \"TEXT\"");
+    if (!app_->Get<services::Storage>().Write(c.words[2].text, c.words[3].text)) {
+      return Outcome::Bad("cannot write " + c.words[2].text + " in the data directory");
+    }
+    return Outcome::Ok();
+  });
+  AddCommand("battery", 1, 1, [this](const Command& c) {
+    auto* device = dynamic_cast<headless::ScriptedDevice*>(app_->services().Find<services::Device>());
+    auto level = ParseSeconds(c.words[1].text);
+    if (!device) return Outcome::Bad("battery needs the headless device");
+    if (!level || *level > 1) return Outcome::Bad("battery takes a level from 0 to 1");
+    device->SetBatteryLevel(static_cast<float>(*level));
+    return Outcome::Ok();
+  });
+  AddCommand("language", 1, 1, [this](const Command& c) {
+    auto* device = dynamic_cast<headless::ScriptedDevice*>(app_->services().Find<services::Device>());
+    if (!device) return Outcome::Bad("language needs the headless device");
+    device->SetSystemLanguage(c.words[1].text);
+    return Outcome::Ok();
+  });
+}
+
+Outcome ScenarioRunner::Tap(ui::Widget& widget) {
+  ui::Canvas* canvas = CurrentCanvas();
+  canvas->PressWidget(widget);
+  RunFrames(1);
+  canvas->ReleaseWidget(widget);
+  RunFrames(2);
+  return Outcome::Ok();
+}
+
+void ScenarioRunner::AddWidgetCommands() {
+  AddCommand("click", 1, 1, [this](const Command& c) {
+    auto found = ShownWidget(c.words[1].text);
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("click: " + *error);
+    return Tap(*std::get<ui::Widget*>(found));
+  });
+  AddCommand("hold", 2, 2, [this](const Command& c) {
+    auto found = ShownWidget(c.words[1].text);
+    auto seconds = ParseSeconds(c.words[2].text);
+    if (!seconds) return Outcome::Bad("hold takes a widget and seconds");
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("hold: " + *error);
+    ui::Widget& widget = *std::get<ui::Widget*>(found);
+    CurrentCanvas()->PressWidget(widget);
+    RunFrames(1);
+    if (Outcome waited = RunGameSeconds(*seconds); waited.kind != Outcome::Kind::Ok) return waited;
+    if (ui::Canvas* canvas = CurrentCanvas()) canvas->ReleaseWidget(widget);
+    RunFrames(1);
+    return Outcome::Ok();
+  });
+  AddCommand("choose", 2, 2, [this](const Command& c) {
+    auto found = As<ui::Dropdown>(ShownWidget(c.words[1].text), "dropdown");
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("choose: " + *error);
+    ui::Dropdown& dropdown = *std::get<ui::Dropdown*>(found);
+    auto index = ParseInteger(c.words[2].text);
+    if (!index || *index < 0 || *index >= static_cast<long long>(dropdown.options.size())) {
+      return Outcome::Failed("choose: " + dropdown.name() + " has no option " + c.words[2].text +
+                             " (it has " + std::to_string(dropdown.options.size()) + ")");
+    }
+    dropdown.SetValue(static_cast<int>(*index));
+    RunFrames(2);
+    return Outcome::Ok();
+  });
+  AddCommand("toggle", 2, 2, [this](const Command& c) {
+    auto found = As<ui::Toggle>(ShownWidget(c.words[1].text), "toggle");
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("toggle: " + *error);
+    const std::string& state = c.words[2].text;
+    if (state != "on" && state != "off") return Outcome::Bad("toggle takes on or off");
+    std::get<ui::Toggle*>(found)->SetIsOn(state == "on");
+    RunFrames(2);
+    return Outcome::Ok();
+  });
+  AddCommand("fill", 2, 2, [this](const Command& c) {
+    auto found = As<ui::InputField>(ShownWidget(c.words[1].text), "input field");
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("fill: " + *error);
+    std::get<ui::InputField*>(found)->SetTextAsTyped(c.words[2].text);
+    RunFrames(2);
+    return Outcome::Ok();
+  });
+  AddCommand("type", 1, 1, [this](const Command& c) {
+    auto* keyboard = dynamic_cast<headless::ScriptedKeyboard*>(app_->services().Find<services::Keyboard>());
+    if (!keyboard || !keyboard->Current()) return Outcome::Failed("type: no keyboard is open");
+    keyboard->Type(c.words[1].text);
+    RunFrames(2);
+    return Outcome::Ok();
+  });
+  AddCommand("cancel", 0, 0, [this](const Command&) {
+    auto* keyboard = dynamic_cast<headless::ScriptedKeyboard*>(app_->services().Find<services::Keyboard>());
+    if (!keyboard || !keyboard->Current()) return Outcome::Failed("cancel: no keyboard is open");
+    keyboard->Cancel();
+    RunFrames(2);
+    return Outcome::Ok();
+  });
+}
+
+Outcome ScenarioRunner::Gesture(std::string_view kind, const Command& c) {
+  const TableDriver* table = FindTable(*app_);
+  ui::Canvas* canvas = CurrentCanvas();
+  if (!table || !canvas) return Outcome::Failed(std::string(kind) + ": this scene has no table");
+  const std::string& player = c.words[1].text;
+  const bool fromCard = kind == "drop";
+  const auto start = fromCard ? table->NameCardPoint(player) : table->TokenPoint(player);
+  if (!start)
+    return Outcome::Failed(std::string(kind) + ": no " + (fromCard ? "name card" : "seated token") + " of " +
+                           player);
+  std::optional<ui::Vec2> end = start;
+  if (kind == "drop" || kind == "move") {
+    auto seat = ParseInteger(c.words[2].text);
+    if (!seat || *seat < 1 || *seat > 16)
+      return Outcome::Bad(std::string(kind) + " takes a seat from 1 to 16");
+    end = table->SeatPoint(static_cast<int>(*seat));
+  } else if (kind == "unseat") {
+    end = table->UnseatPoint();
+  }
+  if (kind != "release") canvas->PointerDown(*start);
+  RunFrames(kind == "release" ? 0 : 1);
+  if (kind == "press") return Outcome::Ok();
+  if (*end != *start) canvas->PointerMove(*end);
+  canvas->PointerUp(*end);
+  RunFrames(2);
+  return Outcome::Ok();
+}
+
+void ScenarioRunner::AddTableCommands() {
+  AddCommand("drop", 2, 2, [this](const Command& c) { return Gesture("drop", c); });
+  AddCommand("move", 2, 2, [this](const Command& c) { return Gesture("move", c); });
+  AddCommand("unseat", 1, 1, [this](const Command& c) { return Gesture("unseat", c); });
+  AddCommand("tap", 1, 1, [this](const Command& c) { return Gesture("tap", c); });
+  AddCommand("press", 1, 1, [this](const Command& c) { return Gesture("press", c); });
+  AddCommand("release", 1, 1, [this](const Command& c) { return Gesture("release", c); });
+}
+
+}  // namespace ww::script

@@ -1,0 +1,84 @@
+// Runs scenario scripts against a headless App: setup, scenes, pointer and keyboard input,
+// time, and expectations on named fields.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/app.h"
+#include "platform/script/script_parser.h"
+
+namespace ww::ui {
+class Canvas;
+class Widget;
+}  // namespace ww::ui
+
+namespace ww::script {
+
+struct Outcome {
+  enum class Kind { Ok, Failed, BadScript } kind = Kind::Ok;
+  std::string message;
+  static Outcome Ok() { return {}; }
+  static Outcome Failed(std::string message) { return {Kind::Failed, std::move(message)}; }
+  static Outcome Bad(std::string message) { return {Kind::BadScript, std::move(message)}; }
+};
+
+class ScenarioRunner {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+  static constexpr double kOpenTimeout = 30.0;
+  static constexpr int kFramesAfterOpen = 30;
+
+  using Handler = std::function<Outcome(const Command&)>;
+
+  ScenarioRunner(core::App& app, std::ostream& out, std::ostream& err);
+
+  // Exit codes: 0 when every line held, 1 at the first broken expectation, 2 for a bad script.
+  int Run(std::string_view scriptText, std::string_view scriptName);
+  int Run(const std::vector<Command>& commands, std::string_view scriptName);
+
+  // Later layers add their commands (content, online devices) here. Argument counts exclude
+  // the command word; max -1 means any number.
+  void AddCommand(std::string name, int minArgs, int maxArgs, Handler handler);
+
+  core::App& app() const { return *app_; }
+  // Switches the App the next commands drive.
+  void SetApp(core::App& app) { app_ = &app; }
+  void RunFrames(int count);
+  // Runs frames until game time has advanced by the given seconds.
+  Outcome RunGameSeconds(double seconds);
+
+ private:
+  struct Entry {
+    int minArgs;
+    int maxArgs;
+    Handler handler;
+  };
+
+  Outcome Execute(const Command& command);
+  void AddSetupCommands();
+  void AddSceneCommands();
+  void AddWidgetCommands();
+  void AddTableCommands();
+  void AddInspectCommands();
+
+  // The shown widget of that name (of the kind T), or why there is none.
+  ui::Canvas* CurrentCanvas() const;
+  std::variant<ui::Widget*, std::string> ShownWidget(std::string_view name) const;
+  Outcome Tap(ui::Widget& widget);
+  Outcome Open(const std::string& scene);
+  Outcome Expect(const Command& command);
+  Outcome Print(const Command& command);
+  Outcome Gesture(std::string_view kind, const Command& command);
+
+  core::App* app_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::map<std::string, Entry, std::less<>> commands_;
+};
+
+}  // namespace ww::script
