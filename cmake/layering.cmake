@@ -3,11 +3,17 @@
 
 set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
 
+# ww_forbid_includes(FOLDER PREFIX... [ALLOW HEADER...]): an ALLOW header may still be included.
 function(ww_forbid_includes folder)
-  list(JOIN ARGN "|" alternatives)
+  cmake_parse_arguments(ARG "" "" "ALLOW" ${ARGN})
+  list(JOIN ARG_UNPARSED_ARGUMENTS "|" alternatives)
   file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} hits REGEX "#include \"(${alternatives})/")
+    foreach(allowed IN LISTS ARG_ALLOW)
+      string(REPLACE "." "\\." allowed "${allowed}")
+      list(FILTER hits EXCLUDE REGEX "^#include \"${allowed}\"")
+    endforeach()
     if(hits)
       file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
       message(FATAL_ERROR "layering: ${shown} includes what its layer must not: ${hits}")
@@ -50,7 +56,8 @@ endfunction()
 
 function(ww_check_layering)
   ww_forbid_includes(src/platform ${WW_GAME_FOLDERS})
-  ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world)
+  # The servers share the dictionary table with the game, and nothing else of the game folders.
+  ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary_table.h)
   foreach(target wordward-script wordward-content-server wordward-realtime)
     ww_forbid_links(${target})
   endforeach()
