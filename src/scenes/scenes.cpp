@@ -3,6 +3,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
+#include "scenes/table_test_scene.h"
 #include "scenes/widget_test_scene.h"
 
 namespace ww::scenes {
@@ -24,6 +25,8 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
     scenes.Register(index, name,
                     [assets, name](core::Scene& scene) { BuildTitleScene(scene, assets, name); });
   }
+  scenes.RegisterTest(
+      "TableTest", [assets](core::Scene& scene) { BuildTableTestScene(scene, assets.Layout("table_test")); });
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {
     BuildWidgetTestScene(scene, assets.Layout("widget_test"));
   });

@@ -28,6 +28,12 @@ bool ReadQuoted(std::string_view line, std::size_t& at, std::string& out, std::s
   return false;
 }
 
+// "#rrggbb" and "#rrggbbaa" are colours to compare with, not comments.
+bool IsColourWord(std::string_view word) {
+  if (word.size() != 7 && word.size() != 9) return false;
+  return word.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
 std::variant<std::vector<Word>, std::string> SplitLine(std::string_view line) {
   std::vector<Word> words;
   std::size_t at = 0;
@@ -35,8 +41,8 @@ std::variant<std::vector<Word>, std::string> SplitLine(std::string_view line) {
     const char ch = line[at];
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++at;
-    } else if (ch == '#') {
-      break;  // a comment runs to the end of the line; "#" inside a word (a colour) is kept
+    } else if (ch == '#' && !IsColourWord(line.substr(at, line.find_first_of(" \t\r", at) - at))) {
+      break;  // a comment runs to the end of the line
     } else if (ch == '"') {
       Word word{{}, true};
       std::string error;
