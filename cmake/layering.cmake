@@ -54,10 +54,15 @@ function(ww_forbid_links target)
   endforeach()
 endfunction()
 
-function(ww_check_layering)
+# The include rules alone; also run in script mode by the test that proves the check bites.
+function(ww_check_includes)
   ww_forbid_includes(src/platform ${WW_GAME_FOLDERS})
   # The servers share the dictionary table with the game, and nothing else of the game folders.
   ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary_table.h)
+endfunction()
+
+function(ww_check_layering)
+  ww_check_includes()
   foreach(target wordward-script wordward-content-server wordward-realtime)
     ww_forbid_links(${target})
   endforeach()

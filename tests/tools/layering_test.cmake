@@ -1,0 +1,21 @@
+# Builds small source trees and runs the include check on each: the clean ones pass, and each
+# forbidden include fails with the file named.
+function(check_tree name file text expect_failure)
+  set(tree ${WORK}/${name})
+  file(REMOVE_RECURSE ${tree})
+  file(WRITE ${tree}/${file} "${text}\n")
+  file(WRITE ${tree}/run.cmake "set(PROJECT_SOURCE_DIR ${tree})\ninclude(${LAYERING})\nww_check_includes()\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -P ${tree}/run.cmake RESULT_VARIABLE code ERROR_VARIABLE errors)
+  if(expect_failure AND (code EQUAL 0 OR NOT errors MATCHES "layering: ${file}"))
+    message(FATAL_ERROR "${name}: the check let ${file} through: ${errors}")
+  elseif(NOT expect_failure AND NOT code EQUAL 0)
+    message(FATAL_ERROR "${name}: the check refused a clean tree: ${errors}")
+  endif()
+endfunction()
+
+check_tree(engine_uses_engine src/platform/ui/canvas.h "#include \"platform/core/app.h\"" FALSE)
+check_tree(engine_uses_game src/platform/ui/canvas.h "#include \"local_game/gameplay_manager.h\"" TRUE)
+check_tree(server_uses_widgets servers/content/a.cpp "#include \"platform/ui/canvas.h\"" TRUE)
+check_tree(server_uses_game servers/realtime/a.cpp "#include \"online/room.h\"" TRUE)
+check_tree(server_uses_table servers/content/a.cpp "#include \"text/dictionary_table.h\"" FALSE)
+check_tree(server_uses_other_text servers/content/a.cpp "#include \"text/localization.h\"" TRUE)
