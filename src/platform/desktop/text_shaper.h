@@ -1,0 +1,36 @@
+// Turns a label's text into placed glyphs: colour tags, bidirectional order (FriBidi), font
+// fallback per character, shaping (HarfBuzz), wrapping at the box width and alignment.
+#pragma once
+
+#include <string_view>
+
+#include "platform/desktop/font_set.h"
+#include "platform/desktop/text_layout.h"
+
+struct hb_buffer_t;
+
+namespace ww::desktop {
+
+class TextShaper {
+ public:
+  explicit TextShaper(FontSet& fonts);
+  ~TextShaper();
+  TextShaper(const TextShaper&) = delete;
+  TextShaper& operator=(const TextShaper&) = delete;
+
+  // Tags are parsed from the text; PlacedGlyph::cluster counts code points of the text without them.
+  TextLayout Layout(std::string_view markup, const TextStyle& style);
+  TextLayout Layout(const MarkedText& text, const TextStyle& style);
+
+  FontSet& fonts() { return fonts_; }
+
+ private:
+  struct Paragraph;
+  void Shape(Paragraph& paragraph);
+  void LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout);
+
+  FontSet& fonts_;
+  hb_buffer_t* buffer_;
+};
+
+}  // namespace ww::desktop
