@@ -58,7 +58,7 @@ endfunction()
 function(ww_check_includes)
   ww_forbid_includes(src/platform ${WW_GAME_FOLDERS})
   # The servers share the dictionary table with the game, and nothing else of the game folders.
-  ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary_table.h)
+  ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary/dictionary_table.h)
 endfunction()
 
 function(ww_check_layering)

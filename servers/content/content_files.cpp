@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/codec/md5.h"
-#include "text/dictionary_table.h"
+#include "text/dictionary/dictionary_table.h"
 
 namespace ww::content {
 namespace {

@@ -5,26 +5,26 @@
 #include "platform/ui/canvas.h"
 #include "scenes/table_test_scene.h"
 #include "scenes/widget_test_scene.h"
+#include "text/localization.h"
 
 namespace ww::scenes {
 namespace {
 
-// The game's three scenes show a title card until their screens are built on it.
-void BuildTitleScene(core::Scene& scene, const Assets& assets, const std::string& title) {
+// Each of the game's scenes: its widgets, then its text table, which fetches and applies the texts.
+void BuildGameScene(core::Scene& scene, const Assets& assets, const char* layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(assets.Layout("title")));
-  canvas.Require<ui::Label>("sceneTitle").text = title;
+  canvas.AddLayout(ui::Layout::Load(assets.Layout(layout)));
+  scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
 }
 
 }  // namespace
 
 void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
-  const char* names[] = {"MainMenu", "Gameplay", "OnlineGameplay"};
-  for (int index = 0; index < 3; ++index) {
-    const std::string name = names[index];
-    scenes.Register(index, name,
-                    [assets, name](core::Scene& scene) { BuildTitleScene(scene, assets, name); });
-  }
+  scenes.Register(0, "MainMenu",
+                  [assets](core::Scene& scene) { BuildGameScene(scene, assets, "main_menu"); });
+  scenes.Register(1, "Gameplay", [assets](core::Scene& scene) { BuildGameScene(scene, assets, "gameplay"); });
+  scenes.Register(2, "OnlineGameplay",
+                  [assets](core::Scene& scene) { BuildGameScene(scene, assets, "online_gameplay"); });
   scenes.RegisterTest(
       "TableTest", [assets](core::Scene& scene) { BuildTableTestScene(scene, assets.Layout("table_test")); });
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {

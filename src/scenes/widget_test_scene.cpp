@@ -35,7 +35,8 @@ void WidgetTestController::Update() {
 }
 
 core::Sequence WidgetTestController::RevealAfterThreeClicks() {
-  co_await core::Until([this] { return clicks >= 3; });
+  core::Until thirdClick([this] { return clicks >= 3; });
+  co_await thirdClick;
   co_await core::Seconds(0.5);
   canvas_.Require<ui::Button>("secretButton").SetActive(true);
 }

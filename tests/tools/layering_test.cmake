@@ -17,5 +17,5 @@ check_tree(engine_uses_engine src/platform/ui/canvas.h "#include \"platform/core
 check_tree(engine_uses_game src/platform/ui/canvas.h "#include \"local_game/gameplay_manager.h\"" TRUE)
 check_tree(server_uses_widgets servers/content/a.cpp "#include \"platform/ui/canvas.h\"" TRUE)
 check_tree(server_uses_game servers/realtime/a.cpp "#include \"online/room.h\"" TRUE)
-check_tree(server_uses_table servers/content/a.cpp "#include \"text/dictionary_table.h\"" FALSE)
+check_tree(server_uses_table servers/content/a.cpp "#include \"text/dictionary/dictionary_table.h\"" FALSE)
 check_tree(server_uses_other_text servers/content/a.cpp "#include \"text/localization.h\"" TRUE)

@@ -87,13 +87,14 @@ void Scheduler::Resume(Entry& entry) {
   entry.handle.resume();
   const auto& promise = entry.handle.promise();
   if (!promise.done || !promise.parent) return;
-  // The awaiting sequence goes on in the same frame, as if the child had been inlined.
-  for (auto& candidate : entries_) {
-    if (candidate->handle == promise.parent) {
-      if (!candidate->stopped) Resume(*candidate);
-      return;
-    }
-  }
+  // The awaiting sequence goes on in the same frame, as if the child had been inlined. Find it
+  // first: resuming it may start sequences and so grow the list being searched.
+  const auto parent = std::find_if(entries_.begin(), entries_.end(), [&](const auto& candidate) {
+    return candidate->handle == promise.parent;
+  });
+  if (parent == entries_.end()) return;
+  Entry& awaiting = **parent;
+  if (!awaiting.stopped) Resume(awaiting);
 }
 
 void Scheduler::Sweep() {

@@ -87,6 +87,10 @@ WaitAwaiter NextFrame();
 WaitAwaiter EndOfFrame();
 
 // Waits until the predicate holds, checked once per frame; does not wait if it holds already.
+// Name it before awaiting when the lambda captures anything with a destructor: GCC 12 destroys
+// a lambda written inside a co_await expression twice.
+//   core::Until done([request] { return request->done; });
+//   co_await done;
 class Until {
  public:
   explicit Until(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}

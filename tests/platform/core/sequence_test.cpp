@@ -130,6 +130,26 @@ TEST_F(SequenceTest, AwaitedChildRunsInlineAndParentGoesOnWhenItEnds) {
   EXPECT_EQ(app.scheduler().Count(), 0u);
 }
 
+TEST_F(SequenceTest, ParentThatGoesOnToAwaitMoreChildrenKeepsRunningInOrder) {
+  // Each child ends on a later frame and the parent at once starts the next: the scheduler must
+  // cope with sequences started while it wakes a parent (a growing list under its feet).
+  auto child = [this](int i) -> Sequence {
+    co_await NextFrame();
+    trace.push_back(std::to_string(i));
+  };
+  auto parent = [&]() -> Sequence {
+    for (int i = 0; i < 40; ++i) co_await child(i);
+    trace.push_back("done");
+  };
+  for (int i = 0; i < 8; ++i) host->StartSequence(child(100 + i));
+  host->StartSequence(parent());
+  RunFrames(41);
+  ASSERT_EQ(trace.size(), 49u);
+  EXPECT_EQ(trace[8], "0");
+  EXPECT_EQ(trace[47], "39");
+  EXPECT_EQ(trace.back(), "done");
+}
+
 TEST_F(SequenceTest, StopAllEndsTheOwnersSequencesOnly) {
   Host other;
   int ownTicks = 0;

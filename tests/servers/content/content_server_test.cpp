@@ -15,7 +15,7 @@
 #include "platform/net/curl_http_client.h"
 #include "platform/net/url.h"
 #include "servers/content/fixture.h"
-#include "text/dictionary_table.h"
+#include "text/dictionary/dictionary_table.h"
 
 namespace ww::content {
 namespace {

@@ -1,5 +1,5 @@
 // The dictionary table's fixed positions and the word-list line format.
-#include "text/dictionary_table.h"
+#include "text/dictionary/dictionary_table.h"
 
 #include <gtest/gtest.h>
 

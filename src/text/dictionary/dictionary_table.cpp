@@ -1,5 +1,5 @@
 // Table lookup and word-list splitting.
-#include "text/dictionary_table.h"
+#include "text/dictionary/dictionary_table.h"
 
 namespace ww::text {
 
