@@ -77,9 +77,11 @@ int ContentFiles::Find(std::string_view urlPath) const {
 }
 
 std::shared_ptr<const ContentSnapshot> ContentFiles::Current() {
-  std::lock_guard lock(mutex_);
-  if (watch_.TakeChanges()) Rescan();
-  return snapshot_;
+  if (watch_.TakeChanges()) {
+    std::lock_guard lock(rescanMutex_);
+    Rescan();
+  }
+  return snapshot_.load();
 }
 
 FileState ContentFiles::Look(const ContentFile& file, const FileState& before) const {
@@ -111,12 +113,13 @@ FileState ContentFiles::Look(const ContentFile& file, const FileState& before) c
 }
 
 void ContentFiles::Rescan() {
+  std::shared_ptr<const ContentSnapshot> current = snapshot_.load();
   auto next = std::make_shared<ContentSnapshot>();
   next->files.resize(files_.size());
-  bool changed = !snapshot_;
+  bool changed = !current;
   std::vector<std::string> gone;
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    const FileState& before = snapshot_ ? snapshot_->files[i] : FileState{};
+    const FileState& before = current ? current->files[i] : FileState{};
     next->files[i] = Look(files_[i], before);
     bool missing = next->files[i].signature[1] == 0;
     if (missing && (before.present || !before.bytes)) gone.push_back(files_[i].urlPath);
@@ -126,9 +129,9 @@ void ContentFiles::Rescan() {
   if (!changed) return;
   next->languageReply = DigestReply(files_, next->files, ContentKind::kLanguage);
   next->wordlistReply = DigestReply(files_, next->files, ContentKind::kWordlist);
-  if (snapshot_ && next->languageReply != snapshot_->languageReply) log_("language digests changed");
-  if (snapshot_ && next->wordlistReply != snapshot_->wordlistReply) log_("wordlist digests changed");
-  snapshot_ = std::move(next);
+  if (current && next->languageReply != current->languageReply) log_("language digests changed");
+  if (current && next->wordlistReply != current->wordlistReply) log_("wordlist digests changed");
+  snapshot_.store(std::move(next));
 }
 
 }  // namespace ww::content

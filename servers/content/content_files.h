@@ -2,6 +2,7 @@
 // memory with their digests and the two hash-check replies, and re-read when one changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,7 +56,9 @@ class ContentFiles {
   const std::vector<ContentFile>& files() const { return files_; }
   // Position in files() of the file served under that decoded path, or -1.
   int Find(std::string_view urlPath) const;
-  // The files as they are now on disk; safe to call from any request thread.
+  // The files as they are now on disk; safe to call from any request thread. It costs one
+  // non-blocking read of the watch; a request that overlaps the rescan of another may still get
+  // the snapshot from just before the change.
   std::shared_ptr<const ContentSnapshot> Current();
 
  private:
@@ -66,9 +69,9 @@ class ContentFiles {
   std::vector<ContentFile> files_;
   std::unordered_map<std::string, int> byUrlPath_;
   LogSink log_;
-  std::mutex mutex_;
+  std::mutex rescanMutex_;  // one rescan at a time; requests never wait for it
   FileWatch watch_;
-  std::shared_ptr<const ContentSnapshot> snapshot_;
+  std::atomic<std::shared_ptr<const ContentSnapshot>> snapshot_;
 };
 
 }  // namespace ww::content

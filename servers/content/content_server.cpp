@@ -28,6 +28,13 @@ void ReuseAddressOnly(int socket) {
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// The library listens with a backlog of 5; a burst of clients connecting at once would overflow
+// it and wait for SYN retransmits (1 s, 3 s, …). Listening again on the bound socket widens it.
+class WideBacklogServer final : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 void Answer(httplib::Response& response, int status, std::string_view text) {
   response.status = status;
   response.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
@@ -99,7 +106,9 @@ bool ContentServer::PrepareFolders() {
 bool ContentServer::Start() {
   if (http_ || !PrepareFolders()) return false;
   files_ = std::make_unique<ContentFiles>(settings_.contentDir, log_);
-  http_ = std::make_unique<httplib::Server>();
+  auto http = std::make_unique<WideBacklogServer>();
+  WideBacklogServer& server = *http;
+  http_ = std::move(http);
   auto threads = static_cast<std::size_t>(std::max(1, settings_.threads));
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_tcp_nodelay(true).set_keep_alive_max_count(1000).set_keep_alive_timeout(kKeepAliveSeconds);
@@ -115,6 +124,7 @@ bool ContentServer::Start() {
     port_ = 0;
     return false;
   }
+  server.WidenBacklog();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([server = http_.get(), ended] {
     server->listen_after_bind();
@@ -137,6 +147,16 @@ void ContentServer::Stop() {
 
 void ContentServer::Route() {
   httplib::Server& http = *http_;
+  // A GET without a body is answered before the library matches any route pattern: std::regex
+  // costs more than the rest of such a request. One with a body takes the route, which reads it.
+  http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    bool bodyless = !request.has_header("Content-Length") && !request.has_header("Transfer-Encoding");
+    if (!bodyless || (request.method != "GET" && request.method != "HEAD")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    ServeFile(request, response);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   http.Get(kAnyPath, [this](const httplib::Request& request, httplib::Response& response) {
     ServeFile(request, response);
   });
