@@ -10,9 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/content_source.h"
 #include "platform/core/app.h"
 #include "platform/headless/headless_services.h"
+#include "platform/net/curl_http_client.h"
 #include "platform/script/scenario_runner.h"
+#include "platform/services/deployment.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -59,8 +62,11 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
   }
   ww::core::App app;
   ww::headless::InstallHeadlessServices(app, data);
+  app.services().Set<ww::net::Http>(std::make_unique<ww::net::CurlHttpClient>());
+  app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
   ww::scenes::RegisterScenes(app.scenes(), {assets});
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  ww::app::ContentSource content(runner, assets.parent_path() / "content");
   return runner.Run(text.str(), options.script.filename().string());
 }
 

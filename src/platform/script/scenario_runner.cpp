@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/net/http.h"
 #include "platform/script/expectation.h"
 #include "platform/script/inspector.h"
 #include "platform/ui/canvas.h"
@@ -58,8 +59,15 @@ Outcome ScenarioRunner::Execute(const Command& command) {
   return entry.handler(command);
 }
 
+void ScenarioRunner::RunFrame() {
+  // Requests finish (or fail) in real time before the next frame, so the fake clock never races
+  // the network and a script runs the same on a slow machine.
+  if (auto* http = app_->services().Find<net::Http>()) http->WaitForAll(net::Http::kMaximumWaitSeconds);
+  app_->Frame(kFrameSeconds);
+}
+
 void ScenarioRunner::RunFrames(int count) {
-  for (int i = 0; i < count; ++i) app_->Frame(kFrameSeconds);
+  for (int i = 0; i < count; ++i) RunFrame();
 }
 
 Outcome ScenarioRunner::RunGameSeconds(double seconds) {
@@ -68,7 +76,7 @@ Outcome ScenarioRunner::RunGameSeconds(double seconds) {
   while (app_->clock().time + 1e-9 < target) {
     if (app_->clock().timeScale <= 0)
       return Outcome::Failed("time is stopped (time scale 0), so the wait never ends");
-    app_->Frame(kFrameSeconds);
+    RunFrame();
   }
   return Outcome::Ok();
 }
@@ -88,6 +96,9 @@ std::variant<ui::Widget*, std::string> ScenarioRunner::ShownWidget(std::string_v
 }
 
 Outcome ScenarioRunner::Open(const std::string& scene) {
+  for (const auto& hook : openHooks_) {
+    if (Outcome prepared = hook(); prepared.kind != Outcome::Kind::Ok) return prepared;
+  }
   if (!app_->LoadScene(scene)) return Outcome::Bad("unknown scene '" + scene + "'");
   RunFrames(1);
   if (!app_->sceneError().empty())

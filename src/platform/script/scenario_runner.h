@@ -45,9 +45,14 @@ class ScenarioRunner {
   // the command word; max -1 means any number.
   void AddCommand(std::string name, int minArgs, int maxArgs, Handler handler);
 
+  // Runs before every open, so a later layer can prepare what the scene needs (a content server).
+  void AddOpenHook(std::function<Outcome()> hook) { openHooks_.push_back(std::move(hook)); }
+
   core::App& app() const { return *app_; }
   // Switches the App the next commands drive.
   void SetApp(core::App& app) { app_ = &app; }
+  // One frame at 60 fps, after the network has answered every request still open.
+  void RunFrame();
   void RunFrames(int count);
   // Runs frames until game time has advanced by the given seconds.
   Outcome RunGameSeconds(double seconds);
@@ -79,6 +84,7 @@ class ScenarioRunner {
   std::ostream& out_;
   std::ostream& err_;
   std::map<std::string, Entry, std::less<>> commands_;
+  std::vector<std::function<Outcome()>> openHooks_;
 };
 
 }  // namespace ww::script
