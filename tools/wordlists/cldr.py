@@ -118,7 +118,8 @@ class Picker:
         if self.single(name) and name.casefold() not in taken:
             return Pick(concept, name, "name")
         tokens = name.casefold().split()
-        in_name = sorted((k for k in keywords if k.casefold() in tokens), key=lambda k: tokens.index(k.casefold()))
+        in_name = [k for k in keywords if k.casefold() in tokens]
+        in_name.sort(key=lambda k: tokens.index(k.casefold()))
         if in_name:
             head = in_name[0] if self.head_first else in_name[-1]
             if self.spread.get(head.casefold(), 0) >= GENERIC_SPREAD and len(in_name) > 1:

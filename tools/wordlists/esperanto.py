@@ -24,7 +24,8 @@ def decode(number):
 def entries():
     """Headword, English senses and the stem's family size of every plain noun, each headword once."""
     data = gzip.open(DICTIONARY.with_suffix(".dict.dz")).read()
-    index = [line.split("\t") for line in DICTIONARY.with_suffix(".index").read_text(encoding="utf-8").splitlines()]
+    index_text = DICTIONARY.with_suffix(".index").read_text(encoding="utf-8")
+    index = [line.split("\t") for line in index_text.splitlines()]
     headwords = sorted({fields[0] for fields in index})
     seen = set()
     for headword, offset, length in index:

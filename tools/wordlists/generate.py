@@ -5,10 +5,12 @@ import argparse
 import sys
 from pathlib import Path
 
-import cldr
-import esperanto
-import listfile
-import wordnet
+sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
+
+import cldr  # noqa: E402 (after the bytecode switch)
+import esperanto  # noqa: E402
+import listfile  # noqa: E402
+import wordnet  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DEFAULT_OUT = HERE.parent.parent / "content" / "GameFiles" / "Wordlists"
@@ -80,7 +82,9 @@ DICTIONARIES = [
 SPACED_LOCALES = {"vi"}
 # Languages whose noun comes before the words that qualify it ("voiture de police"), so that the head
 # word of a spoken name is its first word; in the others it is the last ("police car").
-HEAD_FIRST_LOCALES = {"ar", "ca", "es", "eu", "fa", "fil", "fr", "he", "id", "it", "ms", "pt", "ro", "sq", "th", "ur", "vi"}
+HEAD_FIRST_LOCALES = {
+    "ar", "ca", "es", "eu", "fa", "fil", "fr", "he", "id", "it", "ms", "pt", "ro", "sq", "th", "ur", "vi",
+}
 
 
 class Generator:
