@@ -101,8 +101,8 @@ void FilePrefs::Set(std::string_view key, Value value) {
 
 bool FilePrefs::Save() {
   json document = json::object();
-  for (const auto& [key, value] : values_) {
-    std::visit([&document, &key](const auto& v) { document[key] = v; }, value);
+  for (const auto& entry : values_) {
+    std::visit([&document, &entry](const auto& v) { document[entry.first] = v; }, entry.second);
   }
   // Replacement of invalid UTF-8 keeps a stray byte in a text from making the whole file unwritable.
   const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace);
