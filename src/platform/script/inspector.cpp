@@ -42,14 +42,6 @@ Result Step(const core::Value& current, std::string_view segment, std::string_vi
   return *value;
 }
 
-const TableDriver* FindTable(const core::App& app) {
-  const core::Scene* scene = app.scene();
-  for (std::size_t i = 0; scene && i < scene->size(); ++i) {
-    if (const auto* table = dynamic_cast<const TableDriver*>(&scene->at(i))) return table;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitPath(std::string_view path) {
@@ -85,7 +77,7 @@ Result Inspector::Resolve(std::string_view path) const {
 
 Result Inspector::Root(std::string_view root) const {
   if (root.starts_with("player:")) {
-    const TableDriver* table = FindTable(app_);
+    const TableDriver* table = FindTableDriver(app_);
     if (!table) return std::string("this scene has no table, so no ") + std::string(root);
     const core::Reflectable* player = table->SeatedPlayer(root.substr(7));
     if (!player) return std::string("no seated player named ") + std::string(root.substr(7));

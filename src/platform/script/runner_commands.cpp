@@ -36,14 +36,6 @@ std::variant<T*, std::string> As(std::variant<ui::Widget*, std::string> found, s
   return widget;
 }
 
-const TableDriver* FindTable(const core::App& app) {
-  const core::Scene* scene = app.scene();
-  for (std::size_t i = 0; scene && i < scene->size(); ++i) {
-    if (const auto* table = dynamic_cast<const TableDriver*>(&scene->at(i))) return table;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void ScenarioRunner::AddSetupCommands() {
@@ -169,7 +161,7 @@ void ScenarioRunner::AddWidgetCommands() {
 }
 
 Outcome ScenarioRunner::Gesture(std::string_view kind, const Command& c) {
-  const TableDriver* table = FindTable(*app_);
+  const TableDriver* table = FindTableDriver(*app_);
   ui::Canvas* canvas = CurrentCanvas();
   if (!table || !canvas) return Outcome::Failed(std::string(kind) + ": this scene has no table");
   const std::string& player = c.words[1].text;

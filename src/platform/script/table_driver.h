@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/app.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/geometry.h"
 
@@ -24,5 +25,8 @@ class TableDriver {
   // The record of the seated player of that name, or nullptr.
   virtual const core::Reflectable* SeatedPlayer(std::string_view player) const = 0;
 };
+
+// The behaviour of the current scene that drives its table, or nullptr.
+const TableDriver* FindTableDriver(const core::App& app);
 
 }  // namespace ww::script

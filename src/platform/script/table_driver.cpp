@@ -1,0 +1,14 @@
+// Finding the table of the current scene.
+#include "platform/script/table_driver.h"
+
+namespace ww::script {
+
+const TableDriver* FindTableDriver(const core::App& app) {
+  const core::Scene* scene = app.scene();
+  for (std::size_t i = 0; scene && i < scene->size(); ++i) {
+    if (const auto* table = dynamic_cast<const TableDriver*>(&scene->at(i))) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace ww::script
