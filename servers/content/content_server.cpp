@@ -106,9 +106,9 @@ bool ContentServer::PrepareFolders() {
 bool ContentServer::Start() {
   if (http_ || !PrepareFolders()) return false;
   files_ = std::make_unique<ContentFiles>(settings_.contentDir, log_);
-  auto http = std::make_unique<WideBacklogServer>();
-  WideBacklogServer& server = *http;
-  http_ = std::move(http);
+  auto server = std::make_unique<WideBacklogServer>();
+  WideBacklogServer& listener = *server;
+  http_ = std::move(server);
   auto threads = static_cast<std::size_t>(std::max(1, settings_.threads));
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_tcp_nodelay(true).set_keep_alive_max_count(1000).set_keep_alive_timeout(kKeepAliveSeconds);
@@ -124,10 +124,10 @@ bool ContentServer::Start() {
     port_ = 0;
     return false;
   }
-  server.WidenBacklog();
+  listener.WidenBacklog();
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([server = http_.get(), ended] {
-    server->listen_after_bind();
+  thread_ = std::thread([&listener, ended] {
+    listener.listen_after_bind();
     *ended = true;
   });
   // stop() only reaches a server that is already running; wait for it so an early Stop works.

@@ -196,7 +196,7 @@ TEST_F(ContentServerTest, PathsOutsideTheTableAndMalformedPathsAreRefused) {
   EXPECT_EQ(RawGet(server_->port(), "/GameFiles/Wordlists/Czech.txt?fresh=1").body, WordsOf("Czech"));
 }
 
-TEST_F(ContentServerTest, WrongMethodsAndBadFormsGetClearErrors) {
+TEST_F(ContentServerTest, EveryMethodAndFormGetsAClearAnswer) {
   std::string multipart;
   auto form = [&](const std::vector<std::pair<std::string, std::string>>& fields) {
     return testing::MultipartBody(fields, multipart);
@@ -227,6 +227,8 @@ TEST_F(ContentServerTest, WrongMethodsAndBadFormsGetClearErrors) {
       {request("PUT /GameFiles/LanguageFiles/english.xml", "text/plain", "x"), 405, "not allowed"},
       {request("PUT /elsewhere", "text/plain", "x"), 404, "no such file"},
       {request("POST /checkfileshash.php/../x", "text/plain", "x"), 400, ". or .."},
+      {request("GET /GameFiles/Wordlists/Czech.txt", "text/plain", "a body"), 200, "first of Czech"},
+      {request("HEAD /GameFiles/Wordlists/Czech.txt", "", ""), 200, ""},
   };
   for (const Case& c : cases) {
     testing::RawReply reply = SendRaw(server_->port(), c.request);
@@ -234,6 +236,9 @@ TEST_F(ContentServerTest, WrongMethodsAndBadFormsGetClearErrors) {
     EXPECT_NE(reply.body.find(c.bodyPart), std::string::npos) << c.request << "\n" << reply.body;
   }
   EXPECT_NE(SendRaw(server_->port(), cases[4].request).head.find("Allow: GET, HEAD"), std::string::npos);
+  testing::RawReply head = SendRaw(server_->port(), cases.back().request);
+  EXPECT_EQ(head.body, "");
+  EXPECT_NE(head.head.find("Content-Length: " + std::to_string(WordsOf("Czech").size())), std::string::npos);
   EXPECT_EQ(CheckHash("language").body, ExpectedReply({kEnglish, kHungarian}));
 }
 
