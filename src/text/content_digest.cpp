@@ -6,8 +6,13 @@
 namespace ww::text {
 
 std::string CombinedDigest(const std::vector<std::string>& files) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string joined;
-  for (const std::string& file : files) joined += codec::Md5Hex(file);
+  for (std::string_view file : files) {
+    // A digest is taken over the text, and a byte-order mark is not part of it.
+    if (file.starts_with(kByteOrderMark)) file.remove_prefix(kByteOrderMark.size());
+    joined += codec::Md5Hex(file);
+  }
   return codec::Md5Hex(joined);
 }
 

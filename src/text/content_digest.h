@@ -8,7 +8,8 @@
 
 namespace ww::text {
 
-// MD5 over the concatenated lowercase MD5 digests of the files, in table order.
+// MD5 over the concatenated lowercase MD5 digests of the files' texts (without a byte-order
+// mark), in table order.
 std::string CombinedDigest(const std::vector<std::string>& files);
 
 // Whether the server's reply (its files' digests, each optionally followed by "<br />") describes
