@@ -121,7 +121,10 @@ TEST(ContentDigest, OnlyTheExactDigestsWithOptionalMarkersMatch) {
   const std::string local = text::CombinedDigest(files);
   for (const auto& c : cases) EXPECT_EQ(text::ReplyMatches(c.reply, local), c.matches) << c.name;
   // The server digests a file's text without its byte-order mark, and so does the device.
-  EXPECT_EQ(text::CombinedDigest({"\xEF\xBB\xBFfirst file", "second"}), local);
+  EXPECT_EQ(text::CombinedDigest({"\xEF\xBB\xBF"
+                                  "first file",
+                                  "second"}),
+            local);
 }
 
 }  // namespace
