@@ -62,7 +62,7 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
   }
   ww::core::App app;
   ww::headless::InstallHeadlessServices(app, data);
-  app.services().Set<ww::net::Http>(std::make_unique<ww::net::CurlHttpClient>());
+  app.services().Set<ww::services::Http>(std::make_unique<ww::net::CurlHttpClient>());
   app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
   ww::scenes::RegisterScenes(app.scenes(), {assets});
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);

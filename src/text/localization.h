@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
-#include "platform/net/http.h"
+#include "platform/services/http.h"
 #include "platform/ui/canvas.h"
 #include "text/key_tables.h"
 
@@ -77,7 +77,7 @@ class Localization : public core::Behaviour {
   ui::Canvas& canvas_;
   std::span<const KeyTarget> table_;
   std::map<std::string, std::string, std::less<>> held_;
-  std::vector<net::HttpHandle> requests_;
+  std::vector<services::HttpHandle> requests_;
   int downloadPasses_ = 0;
 };
 

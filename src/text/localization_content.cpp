@@ -33,7 +33,7 @@ void Localization::Start() {
 }
 
 void Localization::OnDestroy() {
-  auto* http = app().services().Find<net::Http>();
+  auto* http = app().services().Find<services::Http>();
   for (const auto& request : requests_) {
     if (http && !request->done) http->Cancel(request);
   }
@@ -79,10 +79,10 @@ core::Sequence Localization::CheckLanguageAndWordlistChanges() {
 
 core::Sequence Localization::CheckKind(ContentKind kind) {
   const auto local = LocalDigest(kind);
-  net::MultipartForm form;
+  services::MultipartForm form;
   form.Add("checkType", kind.checkType);
   const std::string url = app().Get<services::Deployment>().contentUrl + "checkfileshash.php";
-  const net::HttpHandle request = app().Get<net::Http>().Post(url, std::move(form));
+  const services::HttpHandle request = app().Get<services::Http>().Post(url, std::move(form));
   requests_.push_back(request);
   core::Until answered([request] { return request->done; });
   co_await answered;
@@ -118,7 +118,7 @@ core::Sequence Localization::DownloadKind(ContentKind kind) {
 }
 
 core::Sequence Localization::DownloadFile(std::string url, std::string target, std::string caption) {
-  const net::HttpHandle request = app().Get<net::Http>().GetText(std::move(url));
+  const services::HttpHandle request = app().Get<services::Http>().GetText(std::move(url));
   requests_.push_back(request);
   auto& text = canvas_.Require<ui::Label>("DownloadText");
   auto& fill = canvas_.Require<ui::Image>("downloadFill");

@@ -11,22 +11,23 @@
 
 namespace ww::testing {
 
-class RecordingHttp : public net::Http {
+class RecordingHttp : public services::Http {
  public:
   std::vector<std::string> requests;  // "GET <url>" or "POST <url> <checkType>"
   std::function<void(const std::string&)> onRequest;
 
-  net::HttpHandle Get(std::string url, net::HttpBody body, net::HttpCallback done) override {
+  services::HttpHandle Get(std::string url, services::HttpBody body, services::HttpCallback done) override {
     Record("GET " + url);
     return inner_.Get(std::move(url), body, std::move(done));
   }
-  net::HttpHandle Post(std::string url, net::MultipartForm form, net::HttpCallback done) override {
+  services::HttpHandle Post(std::string url, services::MultipartForm form,
+                            services::HttpCallback done) override {
     std::string line = "POST " + url;
     for (const auto& part : form.parts()) line += " " + part.value;
     Record(line);
     return inner_.Post(std::move(url), std::move(form), std::move(done));
   }
-  void Cancel(const net::HttpHandle& request) override { inner_.Cancel(request); }
+  void Cancel(const services::HttpHandle& request) override { inner_.Cancel(request); }
   std::size_t pending() const override { return inner_.pending(); }
   bool WaitForAll(double timeoutSeconds) override { return inner_.WaitForAll(timeoutSeconds); }
   void Poll(double dt) override { inner_.Poll(dt); }

@@ -41,7 +41,7 @@ struct Device {
 
   Device(const std::filesystem::path& data, const std::string& contentUrl) {
     headless::InstallHeadlessServices(app, data);
-    http = &app.services().Set<net::Http>(std::make_unique<RecordingHttp>());
+    http = &app.services().Set<services::Http>(std::make_unique<RecordingHttp>());
     app.services().Set<services::Deployment>(std::make_unique<services::Deployment>()).contentUrl =
         contentUrl;
     scenes::RegisterScenes(app.scenes(), {std::filesystem::path(WW_SOURCE_DIR) / "assets"});
@@ -56,7 +56,7 @@ struct Device {
     app.LoadScene(scene);
     app.Frame(1.0 / 60);
     for (int frame = 0; frame < maxFrames; ++frame) {
-      http->WaitForAll(net::Http::kMaximumWaitSeconds);
+      http->WaitForAll(services::Http::kMaximumWaitSeconds);
       app.Frame(1.0 / 60);
       if (localization() && localization()->loaded) return true;
     }

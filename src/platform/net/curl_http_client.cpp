@@ -17,12 +17,12 @@ struct CurlRequest {
   CURL* easy = nullptr;
   curl_mime* mime = nullptr;
   curl_slist* headers = nullptr;
-  std::shared_ptr<HttpTransfer> transfer = std::make_shared<HttpTransfer>();
-  HttpCallback callback;
-  HttpBody kind = HttpBody::kText;
+  std::shared_ptr<services::HttpTransfer> transfer = std::make_shared<services::HttpTransfer>();
+  services::HttpCallback callback;
+  services::HttpBody kind = services::HttpBody::kText;
   std::size_t maximumBytes = 0;
   bool tooLarge = false;
-  HttpResponse response;
+  services::HttpResponse response;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~CurlRequest() {
@@ -63,13 +63,13 @@ bool LooksLikeWav(std::string_view bytes) {
   return bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WAVE";
 }
 
-const char* AcceptHeader(HttpBody kind) {
+const char* AcceptHeader(services::HttpBody kind) {
   switch (kind) {
-    case HttpBody::kPicture:
+    case services::HttpBody::kPicture:
       return "Accept: image/jpeg, image/png, image/*";
-    case HttpBody::kWav:
+    case services::HttpBody::kWav:
       return "Accept: audio/wav, audio/x-wav, audio/*";
-    case HttpBody::kText:
+    case services::HttpBody::kText:
       break;
   }
   return "Accept: */*";
@@ -79,15 +79,17 @@ const char* AcceptHeader(HttpBody kind) {
 std::string ErrorOf(const CurlRequest& request, CURLcode code) {
   if (request.tooLarge) return "reply larger than " + std::to_string(request.maximumBytes) + " bytes";
   if (code != CURLE_OK) return request.errorText[0] ? request.errorText : curl_easy_strerror(code);
-  const HttpResponse& response = request.response;
+  const services::HttpResponse& response = request.response;
   if (response.status >= 400) return "HTTP " + std::to_string(response.status);
-  if (request.kind == HttpBody::kPicture && !LooksLikePicture(response.body)) return "reply is not a picture";
-  if (request.kind == HttpBody::kWav && !LooksLikeWav(response.body)) return "reply is not a WAV sound";
+  if (request.kind == services::HttpBody::kPicture && !LooksLikePicture(response.body))
+    return "reply is not a picture";
+  if (request.kind == services::HttpBody::kWav && !LooksLikeWav(response.body))
+    return "reply is not a WAV sound";
   return {};
 }
 
-std::unique_ptr<CurlRequest> NewRequest(const std::string& url, HttpBody kind, HttpCallback done,
-                                        const HttpClientOptions& options) {
+std::unique_ptr<CurlRequest> NewRequest(const std::string& url, services::HttpBody kind,
+                                        services::HttpCallback done, const HttpClientOptions& options) {
   auto request = std::make_unique<CurlRequest>();
   request->kind = kind;
   request->callback = std::move(done);
@@ -117,10 +119,10 @@ std::unique_ptr<CurlRequest> NewRequest(const std::string& url, HttpBody kind, H
   return request;
 }
 
-bool AttachForm(CurlRequest& request, const MultipartForm& form) {
+bool AttachForm(CurlRequest& request, const services::MultipartForm& form) {
   request.mime = curl_mime_init(request.easy);
   if (!request.mime) return false;
-  for (const FormPart& field : form.parts()) {
+  for (const services::FormPart& field : form.parts()) {
     curl_mimepart* part = curl_mime_addpart(request.mime);
     if (!part) return false;
     curl_mime_name(part, field.name.c_str());
@@ -152,12 +154,14 @@ CurlHttpClient::~CurlHttpClient() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
-HttpHandle CurlHttpClient::Get(std::string url, HttpBody body, HttpCallback done) {
+services::HttpHandle CurlHttpClient::Get(std::string url, services::HttpBody body,
+                                         services::HttpCallback done) {
   return Start(NewRequest(url, body, std::move(done), options_));
 }
 
-HttpHandle CurlHttpClient::Post(std::string url, MultipartForm form, HttpCallback done) {
-  auto request = NewRequest(url, HttpBody::kText, std::move(done), options_);
+services::HttpHandle CurlHttpClient::Post(std::string url, services::MultipartForm form,
+                                          services::HttpCallback done) {
+  auto request = NewRequest(url, services::HttpBody::kText, std::move(done), options_);
   if (request->easy && !AttachForm(*request, form)) {
     curl_easy_cleanup(request->easy);
     request->easy = nullptr;
@@ -165,8 +169,8 @@ HttpHandle CurlHttpClient::Post(std::string url, MultipartForm form, HttpCallbac
   return Start(std::move(request));
 }
 
-HttpHandle CurlHttpClient::Start(std::unique_ptr<CurlRequest> request) {
-  HttpHandle handle = request->transfer;
+services::HttpHandle CurlHttpClient::Start(std::unique_ptr<CurlRequest> request) {
+  services::HttpHandle handle = request->transfer;
   if (!multi_ || !request->easy || curl_multi_add_handle(multi_, request->easy) != CURLM_OK) {
     request->response.error = "could not start the request";
     finished_.push_back(std::move(request));
@@ -206,7 +210,7 @@ void CurlHttpClient::Finish(void* easy, int curlCode) {
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   char* contentType = nullptr;
   curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
-  HttpResponse& response = request->response;
+  services::HttpResponse& response = request->response;
   response.status = static_cast<int>(status);
   if (contentType) response.contentType = contentType;
   response.error = ErrorOf(*request, static_cast<CURLcode>(curlCode));
@@ -243,7 +247,7 @@ void CurlHttpClient::Poll(double) {
   while (!finished_.empty()) {
     std::unique_ptr<CurlRequest> request = std::move(finished_.front());
     finished_.pop_front();
-    HttpTransfer& transfer = *request->transfer;
+    services::HttpTransfer& transfer = *request->transfer;
     transfer.response = std::move(request->response);
     transfer.progress = 1;
     transfer.done = true;
@@ -251,7 +255,7 @@ void CurlHttpClient::Poll(double) {
   }
 }
 
-void CurlHttpClient::Cancel(const HttpHandle& handle) {
+void CurlHttpClient::Cancel(const services::HttpHandle& handle) {
   auto sameTransfer = [&](const std::unique_ptr<CurlRequest>& request) {
     return request->transfer == handle;
   };

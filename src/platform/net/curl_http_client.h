@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/net/http.h"
+#include "platform/services/http.h"
 
 namespace ww::net {
 
@@ -21,16 +21,18 @@ struct HttpClientOptions {
   std::string userAgent = "wordward";
 };
 
-class CurlHttpClient final : public Http {
+class CurlHttpClient final : public services::Http {
  public:
   explicit CurlHttpClient(HttpClientOptions options = {});
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-  HttpHandle Get(std::string url, HttpBody body, HttpCallback done = {}) override;
-  HttpHandle Post(std::string url, MultipartForm form, HttpCallback done = {}) override;
-  void Cancel(const HttpHandle& request) override;
+  services::HttpHandle Get(std::string url, services::HttpBody body,
+                           services::HttpCallback done = {}) override;
+  services::HttpHandle Post(std::string url, services::MultipartForm form,
+                            services::HttpCallback done = {}) override;
+  void Cancel(const services::HttpHandle& request) override;
   std::size_t pending() const override { return running_.size() + finished_.size(); }
   bool WaitForAll(double timeoutSeconds) override;
   // Drives the transfers, then runs the callbacks of every finished request in the order they
@@ -43,7 +45,7 @@ class CurlHttpClient final : public Http {
   std::size_t finished() const { return finished_.size(); }
 
  private:
-  HttpHandle Start(std::unique_ptr<CurlRequest> request);
+  services::HttpHandle Start(std::unique_ptr<CurlRequest> request);
   void Harvest();
   void Finish(void* easy, int curlCode);
   void FailRunning(const std::string& error);

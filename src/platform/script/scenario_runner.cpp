@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "platform/net/http.h"
 #include "platform/script/expectation.h"
 #include "platform/script/inspector.h"
+#include "platform/services/http.h"
 #include "platform/ui/canvas.h"
 
 namespace ww::script {
@@ -62,7 +62,8 @@ Outcome ScenarioRunner::Execute(const Command& command) {
 void ScenarioRunner::RunFrame() {
   // Requests finish (or fail) in real time before the next frame, so the fake clock never races
   // the network and a script runs the same on a slow machine.
-  if (auto* http = app_->services().Find<net::Http>()) http->WaitForAll(net::Http::kMaximumWaitSeconds);
+  if (auto* http = app_->services().Find<services::Http>())
+    http->WaitForAll(services::Http::kMaximumWaitSeconds);
   app_->Frame(kFrameSeconds);
 }
 

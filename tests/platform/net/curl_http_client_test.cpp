@@ -66,11 +66,12 @@ TEST_F(HttpClientTest, GetDeliversBodyStatusAndTypeOnlyFromPoll) {
   server_.Start();
   CurlHttpClient& client = Client();
   int calls = 0;
-  HttpResponse seen;
-  HttpHandle handle = client.GetText(server_.Url("/words.txt"), [&](const HttpResponse& response) {
-    ++calls;
-    seen = response;
-  });
+  services::HttpResponse seen;
+  services::HttpHandle handle =
+      client.GetText(server_.Url("/words.txt"), [&](const services::HttpResponse& response) {
+        ++calls;
+        seen = response;
+      });
   ASSERT_TRUE(client.WaitForAll(5));
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(handle->done);
@@ -121,23 +122,23 @@ TEST_F(HttpClientTest, FailuresArriveAsResultsWithAnErrorText) {
   RefusingPort refusing;
   struct Case {
     std::string url;
-    HttpBody body;
+    services::HttpBody body;
     int status;
     std::string errorPart;
   };
   const std::vector<Case> cases = {
-      {server_.Url("/missing"), HttpBody::kText, 404, "HTTP 404"},
-      {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/x", HttpBody::kText, 0, "onnect"},
-      {"ftp://127.0.0.1/x", HttpBody::kText, 0, "rotocol"},
-      {"not a url at all", HttpBody::kText, 0, ""},
-      {server_.Url("/page"), HttpBody::kPicture, 200, "not a picture"},
-      {server_.Url("/page"), HttpBody::kWav, 200, "not a WAV"},
+      {server_.Url("/missing"), services::HttpBody::kText, 404, "HTTP 404"},
+      {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/x", services::HttpBody::kText, 0, "onnect"},
+      {"ftp://127.0.0.1/x", services::HttpBody::kText, 0, "rotocol"},
+      {"not a url at all", services::HttpBody::kText, 0, ""},
+      {server_.Url("/page"), services::HttpBody::kPicture, 200, "not a picture"},
+      {server_.Url("/page"), services::HttpBody::kWav, 200, "not a WAV"},
   };
   CurlHttpClient& client = Client();
-  std::vector<HttpResponse> results(cases.size());
+  std::vector<services::HttpResponse> results(cases.size());
   std::vector<int> calls(cases.size(), 0);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    client.Get(cases[i].url, cases[i].body, [&, i](const HttpResponse& response) {
+    client.Get(cases[i].url, cases[i].body, [&, i](const services::HttpResponse& response) {
       results[i] = response;
       ++calls[i];
     });
@@ -164,8 +165,8 @@ TEST_F(HttpClientTest, PicturesAndSoundsThatLookRightAreDelivered) {
   });
   server_.Start();
   CurlHttpClient& client = Client();
-  std::vector<HttpResponse> got;
-  auto keep = [&](const HttpResponse& response) { got.push_back(response); };
+  std::vector<services::HttpResponse> got;
+  auto keep = [&](const services::HttpResponse& response) { got.push_back(response); };
   client.GetPicture(server_.Url("/a.jpg"), keep);
   client.WaitForAll(5);
   client.Poll(0);
@@ -179,7 +180,7 @@ TEST_F(HttpClientTest, PicturesAndSoundsThatLookRightAreDelivered) {
   EXPECT_EQ(got[0].body, jpeg);
   EXPECT_EQ(got[1].body, png);
   EXPECT_EQ(got[2].body, wav);
-  for (const HttpResponse& response : got) {
+  for (const services::HttpResponse& response : got) {
     EXPECT_TRUE(response.ok()) << response.error;
     EXPECT_EQ(response.contentType, "application/octet-stream");
   }
@@ -190,9 +191,9 @@ TEST_F(HttpClientTest, LocalFilesLoadThroughFileUrls) {
   std::filesystem::create_directories(folder);
   { std::ofstream(folder / "photo one.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xDB", 4); }
   CurlHttpClient& client = Client();
-  HttpResponse got;
+  services::HttpResponse got;
   client.GetPicture("file://" + (folder / "photo%20one.jpg").string(),
-                    [&](const HttpResponse& r) { got = r; });
+                    [&](const services::HttpResponse& r) { got = r; });
   client.WaitForAll(5);
   client.Poll(0);
   std::filesystem::remove_all(folder);
@@ -212,7 +213,7 @@ TEST_F(HttpClientTest, ProgressFollowsTheBytesReceived) {
   });
   server_.Start();
   CurlHttpClient& client = Client();
-  HttpHandle handle = client.GetText(server_.Url("/big"));
+  services::HttpHandle handle = client.GetText(server_.Url("/big"));
   EXPECT_EQ(handle->progress, 0.0f);
   ASSERT_TRUE(DriveUntil([&] { return handle->progress >= 0.5f; }));
   EXPECT_EQ(handle->progress, 0.5f);
@@ -253,14 +254,14 @@ TEST_F(HttpClientTest, PostSendsTextAndFileFieldsInOrder) {
   });
   server_.Start();
   const std::string picture("\xFF\xD8\xFF\0\r\n--x", 9);
-  MultipartForm form;
+  services::MultipartForm form;
   form.Add("user_id", "17")
       .Add("avatarPicture", "k\xC3\xA9p")
       .AddFile("picture", "a.jpg", picture, "image/jpeg");
   form.Add("deviceID", "");
   CurlHttpClient& client = Client();
-  HttpResponse got;
-  client.Post(server_.Url("/form"), form, [&](const HttpResponse& response) { got = response; });
+  services::HttpResponse got;
+  client.Post(server_.Url("/form"), form, [&](const services::HttpResponse& response) { got = response; });
   ASSERT_TRUE(client.WaitForAll(5));
   client.Poll(0);
   EXPECT_TRUE(got.ok()) << got.error;
@@ -277,8 +278,8 @@ TEST_F(HttpClientTest, ARequestThatOutlivesItsTimeoutFails) {
   ServeGated();
   server_.Start();
   CurlHttpClient& client = Client({.timeoutSeconds = 0.3});
-  HttpResponse got;
-  client.GetText(server_.Url("/gated/0"), [&](const HttpResponse& response) { got = response; });
+  services::HttpResponse got;
+  client.GetText(server_.Url("/gated/0"), [&](const services::HttpResponse& response) { got = response; });
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(client.WaitForAll(5));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
@@ -292,9 +293,9 @@ TEST_F(HttpClientTest, WaitForAllGivesUpAtItsLimitAndFailsWhatIsLeft) {
   ServeGated();
   server_.Start();
   CurlHttpClient& client = Client();
-  HttpResponse got;
+  services::HttpResponse got;
   int calls = 0;
-  client.GetText(server_.Url("/gated/0"), [&](const HttpResponse& response) {
+  client.GetText(server_.Url("/gated/0"), [&](const services::HttpResponse& response) {
     got = response;
     ++calls;
   });
@@ -312,7 +313,7 @@ TEST_F(HttpClientTest, CallbacksRunInTheOrderTheRepliesArrived) {
   std::vector<std::string> order;
   for (int i = 0; i < 3; ++i) {
     client.GetText(server_.Url("/gated/" + std::to_string(i)),
-                   [&](const HttpResponse& response) { order.push_back(response.body); });
+                   [&](const services::HttpResponse& response) { order.push_back(response.body); });
   }
   for (std::size_t gate : {2u, 0u, 1u}) {
     std::size_t before = client.finished();
@@ -329,10 +330,10 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
   server_.Start();
   CurlHttpClient& client = Client();
   int calls = 0;
-  auto count = [&](const HttpResponse&) { ++calls; };
-  HttpHandle running = client.GetText(server_.Url("/gated/0"), count);
+  auto count = [&](const services::HttpResponse&) { ++calls; };
+  services::HttpHandle running = client.GetText(server_.Url("/gated/0"), count);
   gates_[1].Open();
-  HttpHandle finished = client.GetText(server_.Url("/gated/1"), count);
+  services::HttpHandle finished = client.GetText(server_.Url("/gated/1"), count);
   ASSERT_TRUE(DriveUntil([&] { return client.finished() == 1; }));
   client.Cancel(running);
   client.Cancel(finished);
@@ -341,7 +342,7 @@ TEST_F(HttpClientTest, CancelledRequestsNeverCallBack) {
   EXPECT_TRUE(client.WaitForAll(1));
   client.Poll(0);
   EXPECT_EQ(calls, 0);
-  for (const HttpHandle& handle : {running, finished}) {
+  for (const services::HttpHandle& handle : {running, finished}) {
     EXPECT_TRUE(handle->done);
     EXPECT_EQ(handle->response.error, "cancelled");
   }
@@ -354,7 +355,7 @@ TEST_F(HttpClientTest, ACallbackMayStartTheNextRequest) {
   server_.Start();
   CurlHttpClient& client = Client();
   std::vector<std::string> bodies;
-  std::function<void(const HttpResponse&)> next = [&](const HttpResponse& response) {
+  std::function<void(const services::HttpResponse&)> next = [&](const services::HttpResponse& response) {
     bodies.push_back(response.body);
     if (bodies.size() < 3) client.GetText(server_.Url("/n/" + std::to_string(bodies.size())), next);
   };

@@ -50,20 +50,20 @@ class ContentServerTest : public ::testing::Test {
   static std::string WordsOf(std::string_view name) { return "first of " + std::string(name) + "\nsecond"; }
 
   // Posts the hash check as the game does and returns its reply.
-  net::HttpResponse Post(const std::string& path, net::MultipartForm form) {
-    net::HttpResponse got;
-    http_.Post(server_->baseUrl() + path, std::move(form), [&](const net::HttpResponse& r) { got = r; });
+  services::HttpResponse Post(const std::string& path, services::MultipartForm form) {
+    services::HttpResponse got;
+    http_.Post(server_->baseUrl() + path, std::move(form), [&](const services::HttpResponse& r) { got = r; });
     http_.WaitForAll(5);
     http_.Poll(0);
     return got;
   }
-  net::HttpResponse CheckHash(const std::string& kind) {
-    return Post("checkfileshash.php", net::MultipartForm().Add("checkType", kind));
+  services::HttpResponse CheckHash(const std::string& kind) {
+    return Post("checkfileshash.php", services::MultipartForm().Add("checkType", kind));
   }
-  net::HttpResponse Get(const std::string& relative) {
-    net::HttpResponse got;
+  services::HttpResponse Get(const std::string& relative) {
+    services::HttpResponse got;
     http_.GetText(server_->baseUrl() + net::PercentEncodePath(relative),
-                  [&](const net::HttpResponse& r) { got = r; });
+                  [&](const services::HttpResponse& r) { got = r; });
     http_.WaitForAll(5);
     http_.Poll(0);
     return got;
@@ -85,10 +85,10 @@ std::string ExpectedReply(const std::vector<std::string>& texts) {
 TEST_F(ContentServerTest, HashCheckRepliesWithEachDigestInTableOrderAndNothingElse) {
   std::vector<std::string> lists;
   for (std::string_view name : text::kDictionaryNames) lists.push_back(WordsOf(name));
-  net::HttpResponse language = CheckHash("language");
+  services::HttpResponse language = CheckHash("language");
   ASSERT_TRUE(language.ok()) << language.error;
   EXPECT_EQ(language.body, ExpectedReply({kEnglish, kHungarian}));
-  net::HttpResponse wordlist = CheckHash("wordlist");
+  services::HttpResponse wordlist = CheckHash("wordlist");
   ASSERT_TRUE(wordlist.ok()) << wordlist.error;
   EXPECT_EQ(wordlist.body, ExpectedReply(lists));
   EXPECT_EQ(wordlist.body.size(), 58u * (32 + 6));
@@ -127,7 +127,7 @@ TEST_F(ContentServerTest, DigestsFollowTheFilesOnDisk) {
     std::string wordlist = CheckHash("wordlist").body;
     EXPECT_EQ(wordlist.substr(12 * 38, 32), codec::Md5Hex(change.servedText));
     EXPECT_EQ(wordlist.substr(13 * 38, 32), codec::Md5Hex(WordsOf("Danish")));
-    net::HttpResponse file = Get(czech);
+    services::HttpResponse file = Get(czech);
     if (change.servedText.empty()) {
       EXPECT_EQ(file.status, 404);
     } else {
@@ -152,12 +152,12 @@ TEST_F(ContentServerTest, AMissingFileDigestsAsTheEmptyText) {
 TEST_F(ContentServerTest, NamesWithSpacesAndAccentsAreServedPercentEncoded) {
   for (int position : {15, 16, 26, 27, 28}) {
     std::string_view name = text::DictionaryName(position);
-    net::HttpResponse got = Get(WordlistPath(name));
+    services::HttpResponse got = Get(WordlistPath(name));
     EXPECT_TRUE(got.ok()) << name << ": " << got.error;
     EXPECT_EQ(got.body, WordsOf(name));
     EXPECT_EQ(got.contentType, "text/plain; charset=utf-8");
   }
-  net::HttpResponse english = Get("GameFiles/LanguageFiles/english.xml");
+  services::HttpResponse english = Get("GameFiles/LanguageFiles/english.xml");
   EXPECT_EQ(english.body, kEnglish);
   EXPECT_EQ(english.contentType, "application/xml; charset=utf-8");
 }

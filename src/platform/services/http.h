@@ -10,7 +10,7 @@
 
 #include "platform/core/service.h"
 
-namespace ww::net {
+namespace ww::services {
 
 // What the caller makes of the bytes; a picture or a WAV reply that does not start like one
 // fails, so that a stray error page is never stored as a photo or a sound.
@@ -83,4 +83,4 @@ class Http : public core::Service {
   virtual bool WaitForAll(double timeoutSeconds) = 0;
 };
 
-}  // namespace ww::net
+}  // namespace ww::services

@@ -1,7 +1,7 @@
 // Building multipart forms for the HTTP interface.
-#include "platform/net/http.h"
+#include "platform/services/http.h"
 
-namespace ww::net {
+namespace ww::services {
 
 MultipartForm& MultipartForm::Add(std::string name, std::string value) {
   parts_.push_back({std::move(name), std::move(value), {}, {}, false});
@@ -14,4 +14,4 @@ MultipartForm& MultipartForm::AddFile(std::string name, std::string filename, st
   return *this;
 }
 
-}  // namespace ww::net
+}  // namespace ww::services
