@@ -52,7 +52,8 @@ std::optional<AtlasRegion> Atlas::Add(int width, int height, const std::uint8_t*
         page.rgba.data() + (static_cast<std::size_t>(region->y + row) * pageSize_ + region->x) * 4;
     std::memcpy(target, rgba + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4);
   }
-  ++page.version;
+  page.dirtyTop = page.Dirty() ? std::min(page.dirtyTop, region->y) : region->y;
+  page.dirtyBottom = std::max(page.dirtyBottom, region->y + height);
   return region;
 }
 
@@ -71,7 +72,13 @@ void Atlas::Reset() {
   nextShelfY_[0] = keptY_;
   auto& pixels = pages_[0].rgba;
   std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(keptY_) * pageSize_ * 4, pixels.end(), 0);
-  ++pages_[0].version;
+  pages_[0].dirtyTop = pages_[0].Dirty() ? std::min(pages_[0].dirtyTop, keptY_) : keptY_;
+  pages_[0].dirtyBottom = pageSize_;
+}
+
+void Atlas::MarkUploaded(int page) {
+  pages_[static_cast<std::size_t>(page)].dirtyTop = 0;
+  pages_[static_cast<std::size_t>(page)].dirtyBottom = 0;
 }
 
 float Atlas::Fullness() const {

@@ -17,13 +17,17 @@ class Atlas {
  public:
   struct Page {
     std::vector<std::uint8_t> rgba;
-    std::uint64_t version = 1;  // bumped by every change, so the renderer knows to upload
+    // Rows changed since the renderer last uploaded the page; a new page is all changed.
+    int dirtyTop = 0;
+    int dirtyBottom = 0;
+    bool Dirty() const { return dirtyBottom > dirtyTop; }
   };
 
-  explicit Atlas(int pageSize = 2048, int maxPages = 8);
+  explicit Atlas(int pageSize = 2048, int maxPages = 3);
 
   int pageSize() const { return pageSize_; }
   const std::vector<Page>& pages() const { return pages_; }
+  void MarkUploaded(int page);
 
   // Copies width × height RGBA pixels (rows of stride bytes) in; nullopt when no page has room.
   std::optional<AtlasRegion> Add(int width, int height, const std::uint8_t* rgba, int stride);

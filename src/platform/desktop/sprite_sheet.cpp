@@ -22,9 +22,11 @@ SpriteSheet::SpriteSheet(Atlas& atlas, const core::Log& log) : log_(log) {
       log_.Line("sprites: no atlas room for '" + image.name + "'");
       continue;
     }
-    Sprite sprite{*region, {}};
-    for (std::size_t side = 0; side < 4; ++side)
-      sprite.border[side] = image.border[side] * image.unitsPerPixel;
+    Sprite sprite{*region, {}, {}};
+    for (std::size_t side = 0; side < 4; ++side) {
+      sprite.borderPixels[side] = static_cast<float>(image.border[side]);
+      sprite.border[side] = sprite.borderPixels[side] * image.unitsPerPixel;
+    }
     sprites_[image.name] = sprite;
   }
   for (const auto& [alias, name] : kAliases) {

@@ -15,6 +15,7 @@ namespace ww::desktop {
 struct Sprite {
   AtlasRegion region;
   std::array<float, 4> border{0, 0, 0, 0};  // nine-slice borders in canvas units: left, top, right, bottom
+  std::array<float, 4> borderPixels{0, 0, 0, 0};  // the same in the sprite's pixels
   bool Sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 

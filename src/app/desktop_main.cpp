@@ -1,0 +1,64 @@
+// wordward: the game in a desktop window.
+//   wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]
+//            [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url URL]
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/app.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/desktop_settings.h"
+#include "platform/desktop/front_end.h"
+#include "platform/services/file_io.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+// A fresh seed per run: the time of start, read from SDL's high-resolution counter.
+std::uint64_t StartSeed() {
+  return SDL_GetPerformanceCounter() ^ (static_cast<std::uint64_t>(SDL_GetTicks()) << 32);
+}
+
+int RunGame(const ww::desktop::DesktopSettings& settings, const std::filesystem::path& assets) {
+  ww::core::App app({StartSeed()});
+  ww::desktop::InstallDesktopServices(app, settings.data);
+  ww::scenes::RegisterScenes(app.scenes(), {assets});
+  if (!app.LoadScene(settings.scene)) {
+    app.log().Line("wordward: no scene '" + settings.scene + "'; opening MainMenu");
+    app.LoadScene("MainMenu");
+  }
+  ww::desktop::FrontEnd frontEnd(app);
+  ww::desktop::FrontEndOptions options;
+  options.window.fullscreen = settings.fullscreen;
+  options.screenshot = settings.screenshot;
+  options.screenshotAfter = settings.screenshotAfter;
+  if (!settings.screenshot.empty()) options.window = {1920, 1080, false, false};
+  if (!frontEnd.Open(options)) return 1;
+  return frontEnd.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto settings = ww::desktop::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!settings) {
+    std::cerr << "wordward: " << error << "\n" << ww::desktop::Usage();
+    return 2;
+  }
+  ww::core::Log log;
+  if (const auto text = ww::services::ReadWholeFile(settings->data / ww::desktop::kSettingsFile)) {
+    ww::desktop::ApplySettingsFile(*settings, *text, log);
+  }
+  const auto assets = ww::scenes::FindAssets(argv[0], settings->assets);
+  if (assets.empty()) {
+    std::cerr << "wordward: no assets folder found; give --assets DIR\n";
+    return 2;
+  }
+  const int result = RunGame(*settings, assets);
+  SDL_Quit();
+  return result;
+}

@@ -1,0 +1,14 @@
+// Puts the desktop backend of every service interface on one App.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/core/app.h"
+
+namespace ww::desktop {
+
+// Storage and preferences are the file-backed ones of the headless backend, kept in dataRoot
+// (created when missing); device, browser, audio and keyboard are the desktop's own.
+void InstallDesktopServices(core::App& app, const std::filesystem::path& dataRoot);
+
+}  // namespace ww::desktop
