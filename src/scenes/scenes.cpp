@@ -3,6 +3,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
+#include "scenes/showcase_scene.h"
 #include "scenes/table_test_scene.h"
 #include "scenes/widget_test_scene.h"
 #include "text/localization.h"
@@ -27,6 +28,8 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
                   [assets](core::Scene& scene) { BuildGameScene(scene, assets, "online_gameplay"); });
   scenes.RegisterTest(
       "TableTest", [assets](core::Scene& scene) { BuildTableTestScene(scene, assets.Layout("table_test")); });
+  scenes.RegisterTest("Showcase",
+                      [assets](core::Scene& scene) { BuildShowcaseScene(scene, assets.Layout("showcase")); });
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {
     BuildWidgetTestScene(scene, assets.Layout("widget_test"));
   });

@@ -28,9 +28,12 @@ ui::Vec2 EdgePoint(LocalRect rect, float angle) {
 }  // namespace
 
 UvRect SpriteUv(const Sprite& sprite, int pageSize) {
+  // Half a texel in from the edge, so that a sprite stretched far never blends in the atlas's
+  // transparent padding.
   const float size = static_cast<float>(pageSize);
   const AtlasRegion& r = sprite.region;
-  return {r.x / size, r.y / size, (r.x + r.width) / size, (r.y + r.height) / size};
+  return {(r.x + 0.5f) / size, (r.y + 0.5f) / size, (r.x + r.width - 0.5f) / size,
+          (r.y + r.height - 0.5f) / size};
 }
 
 LocalRect FitAspect(LocalRect rect, float width, float height) {
@@ -57,8 +60,8 @@ void DrawSliced(DrawList& list, const ui::Affine& transform, LocalRect rect, con
   const float xs[4] = {rect.x, rect.x + left * shrink, rect.Right() - right * shrink, rect.Right()};
   const float ys[4] = {rect.y, rect.y + top * shrink, rect.Bottom() - bottom * shrink, rect.Bottom()};
   // The texture keeps the sprite's own border pixels whatever size the border is drawn at.
-  const float du = (uv.u1 - uv.u0) / static_cast<float>(sprite.region.width);
-  const float dv = (uv.v1 - uv.v0) / static_cast<float>(sprite.region.height);
+  const float du = 1.0f / static_cast<float>(pageSize);
+  const float dv = du;
   const auto& pixels = sprite.borderPixels;
   const float us[4] = {uv.u0, uv.u0 + pixels[0] * du, uv.u1 - pixels[2] * du, uv.u1};
   const float vs[4] = {uv.v0, uv.v0 + pixels[1] * dv, uv.v1 - pixels[3] * dv, uv.v1};
