@@ -34,7 +34,8 @@ class Storage : public core::Service {
   // The entries directly inside a folder, sorted by name; empty for a missing folder.
   virtual std::vector<StorageEntry> List(std::string_view relativeFolder) const = 0;
   virtual std::optional<std::filesystem::path> FullPath(std::string_view relativePath) const = 0;
-  // "file://" + the absolute path, the address local pictures and sounds are loaded from.
+  // "file://" + the absolute path, percent-encoded so that a "%", "#" or "?" in a file name reaches
+  // the loader as itself; the address local pictures and sounds are loaded from.
   virtual std::optional<std::string> FileUrl(std::string_view relativePath) const = 0;
 };
 

@@ -38,6 +38,8 @@ TEST_F(FileStorageTest, WritesAndReadsWholeFilesWithOrWithoutALeadingSlash) {
   EXPECT_EQ(fs::path(*storage.FullPath("/Languages/english.xml")),
             folder.path() / "data" / "Languages" / "english.xml");
   EXPECT_EQ(storage.FileUrl("Ana.jpg"), "file://" + (folder.path() / "data" / "Ana.jpg").string());
+  EXPECT_EQ(storage.FileUrl("%2E%2E %231?.jpg"),
+            "file://" + (folder.path() / "data").string() + "/%252E%252E%20%25231%3F.jpg");
 }
 
 TEST_F(FileStorageTest, ListsFoldersSortedAndRemovesFilesAndFolders) {
