@@ -69,6 +69,10 @@ class App {
   // wait for an animation; players see them.
   bool skipCutscenes = false;
 
+  // Asks the front end to end the program after this frame; nothing is saved on the way.
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
   // Runs after the end-of-frame sequences; the desktop front end draws here.
   void SetDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
 
@@ -99,6 +103,7 @@ class App {
   std::vector<std::unique_ptr<Behaviour>> processObjects_;
   std::map<std::string, Behaviour*, std::less<>> processByName_;
   std::function<void()> drawHook_;
+  bool quitRequested_ = false;
 };
 
 }  // namespace ww::core

@@ -12,6 +12,10 @@ namespace ww::headless {
 class ScriptedKeyboard : public services::Keyboard {
  public:
   std::shared_ptr<services::KeyboardHandle> Open(std::string_view initialText) override;
+  // Records the range in the handle; Type still replaces the whole text.
+  std::shared_ptr<services::KeyboardHandle> OpenSelected(std::string_view initialText,
+                                                         std::size_t selectionStart,
+                                                         std::size_t selectionEnd) override;
 
   // The visible keyboard, or null when none is open.
   std::shared_ptr<services::KeyboardHandle> Current() const { return current_; }

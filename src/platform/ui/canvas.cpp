@@ -229,7 +229,10 @@ ScrollView* Canvas::EnclosingScrollView(Widget* widget) const {
 void Canvas::OpenKeyboard(InputField& field) {
   auto* keyboard = app().services().Find<services::Keyboard>();
   if (!keyboard) return;
-  keyboard_ = keyboard->Open(field.text);
+  for (const auto& handler : field.onSelect) handler();
+  const auto selection = std::exchange(field.selection, std::nullopt);
+  keyboard_ = selection ? keyboard->OpenSelected(field.text, selection->first, selection->second)
+                        : keyboard->Open(field.text);
   editing_ = &field;
 }
 

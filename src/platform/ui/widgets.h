@@ -1,10 +1,13 @@
 // The widget kinds: panel, label, image, button, input field, dropdown, toggle, slider, scroll view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/widget.h"
@@ -114,6 +117,11 @@ class InputField : public Selectable {
   float fontSize = 36;
   std::vector<std::function<void(const std::string&)>> onValueChanged;
   std::vector<std::function<void(const std::string&)>> onEndEdit;
+  // Called when a press selects the field, just before its keyboard opens.
+  std::vector<std::function<void()>> onSelect;
+  // What the next keyboard opens with selected (byte offsets into text), so that typing replaces
+  // it; an onSelect handler sets it, and opening the keyboard clears it.
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
   // Takes the text as if the player had typed it and finished editing.
   void SetTextAsTyped(const std::string& typed);
   void Reflect(core::Fields& fields) const override;
