@@ -21,3 +21,7 @@ if(WW_DESKTOP)
 endif()
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The realtime service and its client: Boost.Asio and Boost.Beast (header-only) for WebSocket I/O,
+# msgpack-cxx (its package is "msgpack", its target msgpackc-cxx) for the wire format.
+find_package(Boost 1.74 REQUIRED)
+find_package(msgpack CONFIG REQUIRED)

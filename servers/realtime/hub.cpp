@@ -1,0 +1,210 @@
+// Greeting, lobby and room routing of the rooms endpoint.
+#include "servers/realtime/hub.h"
+
+#include <algorithm>
+#include <boost/asio/post.hpp>
+
+namespace ww::realtime {
+
+using namespace services;
+namespace wire = services::wire;
+
+namespace {
+
+void Reply(Peer& peer, const wire::ServerMessage& message) { peer.Send(Encode(message)); }
+
+void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
+  if (error) Reply(peer, *error);
+}
+
+}  // namespace
+
+Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, LogSink log)
+    : loop_(loop), settings_(settings), log_(std::move(log)) {}
+
+Hub::~Hub() = default;
+
+void Hub::Open(Peer& peer) { clients_.try_emplace(&peer); }
+
+void Hub::Handle(Peer& peer, wire::ClientMessage&& message) {
+  auto it = clients_.find(&peer);
+  if (it == clients_.end()) return;
+  Client& client = it->second;
+  if (!client.application && !std::holds_alternative<wire::Hello>(message)) {
+    Reply(peer, wire::Error{ErrorCode::kProtocol, "say hello with the application id and version first"});
+    peer.Close(kClosePolicy, "no hello");
+    return;
+  }
+  std::visit([&](auto& request) { On(peer, client, request); }, message);
+}
+
+void Hub::Close(Peer& peer) {
+  auto it = clients_.find(&peer);
+  if (it == clients_.end()) return;
+  Client& client = it->second;
+  if (client.room) client.room->Drop(client.actor);
+  if (client.inLobby) client.application->lobby.Remove(peer);
+  clients_.erase(it);
+}
+
+std::size_t Hub::rooms() const {
+  std::size_t count = 0;
+  for (const auto& [key, application] : applications_) count += application->rooms.size();
+  return count;
+}
+
+std::string Hub::RefuseHello(const wire::Hello& hello) const {
+  if (hello.protocol != wire::kProtocolVersion)
+    return "protocol " + std::to_string(hello.protocol) + " is not served; this service speaks " +
+           std::to_string(wire::kProtocolVersion);
+  if (hello.appId.empty() || hello.appVersion.empty()) return "an application id and version are needed";
+  const auto& allowed = settings_.applications;
+  if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), hello.appId) == allowed.end())
+    return "application " + hello.appId + " is not served here";
+  return {};
+}
+
+void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
+  if (client.application) {
+    Reply(peer, wire::Error{ErrorCode::kProtocol, "hello was already said"});
+    return;
+  }
+  if (std::string problem = RefuseHello(hello); !problem.empty()) {
+    const bool protocol = hello.protocol != wire::kProtocolVersion;
+    Reply(peer, wire::Error{protocol ? ErrorCode::kProtocol : ErrorCode::kApplication, problem});
+    peer.Close(kClosePolicy, problem);
+    return;
+  }
+  // The id and version are joined with a byte neither may hold in a way that makes another pair.
+  const std::string key = std::to_string(hello.appId.size()) + ":" + hello.appId + hello.appVersion;
+  auto& application = applications_[key];
+  if (!application) application = std::make_unique<Application>(loop_, key);
+  client.application = application.get();
+  Reply(peer, wire::Welcome{});
+}
+
+void Hub::On(Peer& peer, Client& client, wire::JoinLobby&) {
+  if (client.room) {
+    Reply(peer, wire::Error{ErrorCode::kAlreadyInRoom, "leave the room to join the lobby"});
+    return;
+  }
+  client.inLobby = true;
+  client.application->lobby.Add(peer);
+}
+
+void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
+  if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  const int maxName = settings_.maxRoomNameBytes;
+  if (create.name.empty() || create.name.size() > static_cast<std::size_t>(maxName))
+    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest,
+                                        "a room name must be 1 to " + std::to_string(maxName) + " bytes"});
+  Rooms& rooms = client.application->rooms;
+  if (auto it = rooms.find(create.name); it != rooms.end()) {
+    if (auto refused = it->second->CheckJoin(create.options.password)) return Reply(peer, *refused);
+    return Enter(peer, client, it->second, false);
+  }
+  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+    return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
+  if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
+    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
+  RoomHost& host = *this;
+  auto room = std::make_shared<Room>(loop_, settings_, host, client.application->key, create.name,
+                                     std::move(create.options));
+  rooms.emplace(create.name, room);
+  Enter(peer, client, room, true);
+}
+
+void Hub::On(Peer& peer, Client& client, wire::JoinRoom& join) {
+  if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  Rooms& rooms = client.application->rooms;
+  auto it = rooms.find(join.name);
+  if (it == rooms.end())
+    return Reply(peer, wire::JoinFailed{ErrorCode::kRoomNotFound, "no room named " + join.name});
+  if (!join.rejoinToken.empty()) return Rejoin(peer, client, it->second, join.rejoinToken);
+  if (auto refused = it->second->CheckJoin(join.password)) return Reply(peer, *refused);
+  Enter(peer, client, it->second, false);
+}
+
+void Hub::Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created) {
+  if (client.inLobby) client.application->lobby.Remove(peer);
+  client.inLobby = false;
+  client.room = room;
+  client.actor = room->Join(peer, created);
+}
+
+void Hub::Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token) {
+  const auto rejoined = room->Rejoin(peer, token);
+  if (!rejoined)
+    return Reply(peer, wire::JoinFailed{ErrorCode::kRejoinRefused, "room " + room->name() +
+                                                                       " holds no player "
+                                                                       "for that token"});
+  if (client.inLobby) client.application->lobby.Remove(peer);
+  client.inLobby = false;
+  client.room = room;
+  client.actor = rejoined->actor;
+  if (Peer* replaced = rejoined->replaced) {
+    if (auto old = clients_.find(replaced); old != clients_.end()) old->second.room.reset();
+    replaced->Close(kClosePolicy, "replaced by a new connection of the same player");
+  }
+}
+
+void Hub::On(Peer& peer, Client& client, wire::LeaveRoom&) {
+  if (!client.room) return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "not in a room"});
+  std::shared_ptr<Room> room = std::move(client.room);
+  room->Leave(client.actor);
+  client.actor = 0;
+  Reply(peer, wire::LeftRoom{});
+}
+
+void Hub::On(Peer& peer, Client& client, wire::SetProperties& set) {
+  if (!client.room) return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "not in a room"});
+  ReplyError(peer, client.room->SetProperties(client.actor, std::move(set)));
+}
+
+void Hub::On(Peer& peer, Client& client, wire::UpdateSettings& update) {
+  if (!client.room) return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "not in a room"});
+  ReplyError(peer, client.room->UpdateSettings(client.actor, update.update));
+}
+
+void Hub::On(Peer& peer, Client& client, wire::SendCall& call) {
+  if (!client.room)
+    return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "not in a room: the call was not sent"});
+  ReplyError(peer, client.room->Call(client.actor, std::move(call)));
+}
+
+void Hub::On(Peer& peer, Client& client, wire::RaiseEvent& event) {
+  if (!client.room)
+    return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "not in a room: the event was not sent"});
+  ReplyError(peer, client.room->Event(client.actor, std::move(event)));
+}
+
+void Hub::On(Peer& peer, Client&, wire::Ping& ping) { Reply(peer, wire::Pong{ping.sequence}); }
+
+Hub::Application* Hub::Find(const Room& room) {
+  auto it = applications_.find(room.app());
+  if (it == applications_.end()) return nullptr;
+  auto entry = it->second->rooms.find(room.name());
+  return entry != it->second->rooms.end() && entry->second.get() == &room ? it->second.get() : nullptr;
+}
+
+void Hub::ListingChanged(const Room& room) {
+  if (Application* application = Find(room)) application->lobby.Changed(room.name());
+}
+
+void Hub::Ended(Room& room) {
+  Application* application = Find(room);
+  if (!application) return;
+  auto it = application->rooms.find(room.name());
+  // The room is on the call stack: it is freed by the loop once the call has returned.
+  boost::asio::post(loop_, [ended = std::move(it->second)] {});
+  application->rooms.erase(it);
+  application->lobby.Changed(room.name());
+}
+
+void Hub::Stop() {
+  // Lobbies stay: a batched update may still be queued, and it finds their rooms gone.
+  for (const auto& [key, application] : applications_) application->rooms.clear();
+  clients_.clear();
+}
+
+}  // namespace ww::realtime

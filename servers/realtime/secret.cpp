@@ -1,0 +1,31 @@
+// Tokens from getentropy and a comparison that does not stop at the first difference.
+#include "servers/realtime/secret.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace ww::realtime {
+
+std::string NewToken() {
+  unsigned char bytes[16];
+  if (getentropy(bytes, sizeof bytes) != 0) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 15];
+  }
+  return token;
+}
+
+bool SameSecret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::uint8_t difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    difference |=
+        static_cast<std::uint8_t>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+  return difference == 0;
+}
+
+}  // namespace ww::realtime

@@ -1,0 +1,90 @@
+// One client connection: the HTTP upgrade on /rooms, the WebSocket read loop with its size and
+// rate limits, and a bounded send queue written as one coalesced frame per loop pass.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "servers/realtime/hub.h"
+#include "servers/realtime/peer.h"
+#include "servers/realtime/rate_limiter.h"
+#include "servers/realtime/server_log.h"
+#include "servers/realtime/settings.h"
+
+namespace ww::realtime {
+
+class Session;
+
+// Keeps the list of live sessions, so that a stop can close them all.
+class SessionOwner {
+ public:
+  virtual ~SessionOwner() = default;
+  virtual void Started(Session& session) = 0;
+  virtual void Finished(Session& session) = 0;
+};
+
+struct SessionContext {
+  Hub& hub;
+  const ServerSettings& settings;
+  const LogSink& log;
+  SessionOwner& owner;
+};
+
+class Session final : public Peer, public std::enable_shared_from_this<Session> {
+ public:
+  Session(boost::asio::ip::tcp::socket socket, SessionContext context);
+  ~Session() override;
+
+  void Start();
+  void Send(const Payload& payload) override;
+  void Close(std::uint16_t code, std::string reason) override;
+  // Ends the connection at once, without a closing handshake.
+  void Abort();
+
+ private:
+  enum class State { kUpgrading, kOpen, kClosing, kDone };
+  using ErrorCode = boost::system::error_code;
+
+  void OnRequest(const ErrorCode& error);
+  void Refuse(boost::beast::http::status status, std::string text);
+  void OnAccepted(const ErrorCode& error);
+  void Read();
+  void OnRead(const ErrorCode& error, std::size_t bytes);
+  void EndOfMessage();
+  void Dispatch(std::string_view frame);
+  void SendError(services::ErrorCode code, std::string message);
+  void ScheduleFlush();
+  void Flush();
+  void OnWritten(const ErrorCode& error);
+  void Finish();
+
+  SessionContext context_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  // Needed only while the connection upgrades; an idle connection holds neither.
+  std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
+  std::unique_ptr<boost::beast::http::response<boost::beast::http::string_body>> refusal_;
+  State state_ = State::kUpgrading;
+  bool inHub_ = false;
+  RateLimiter limiter_;
+  std::size_t messageBytes_ = 0;
+  bool oversized_ = false;
+  std::vector<Payload> queue_;
+  std::vector<Payload> inFlight_;
+  std::vector<boost::asio::const_buffer> buffers_;
+  std::size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool flushPosted_ = false;
+  bool closeSent_ = false;
+  boost::beast::websocket::close_reason closeReason_;
+};
+
+}  // namespace ww::realtime

@@ -1,0 +1,199 @@
+// Flag and config-file parsing for the realtime service, driven by one table of keys.
+#include "servers/realtime/settings.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+namespace ww::realtime {
+namespace {
+
+using Values = std::map<std::string, std::string, std::less<>>;
+
+struct Limit {
+  const char* key;
+  int ServerSettings::*field;
+  int low;
+  int high;
+  const char* help;
+};
+
+constexpr int kMaxInt = 0x7fffffff;
+
+const Limit kLimits[] = {
+    {"port", &ServerSettings::port, 0, 65535, "TCP port, 0 picks a free one"},
+    {"max-connections", &ServerSettings::maxConnections, 1, 1 << 20, "connections held at once"},
+    {"max-message-bytes", &ServerSettings::maxMessageBytes, 256, 16 << 20,
+     "largest message a client may send"},
+    {"messages-per-second", &ServerSettings::messagesPerSecond, 1, 1 << 20, "sustained messages per client"},
+    {"message-burst", &ServerSettings::messageBurst, 1, 1 << 20, "messages a client may send at once"},
+    {"flood-strikes", &ServerSettings::floodStrikes, 1, 1 << 20,
+     "refused messages before a client is dropped"},
+    {"send-queue-bytes", &ServerSettings::sendQueueBytes, 4096, 1 << 30,
+     "unsent bytes before a client is dropped"},
+    {"idle-timeout", &ServerSettings::idleTimeoutSeconds, 2, 86400,
+     "seconds of silence before a client is dropped"},
+    {"handshake-timeout", &ServerSettings::handshakeTimeoutSeconds, 1, 3600,
+     "seconds to open or close a connection"},
+    {"max-rooms", &ServerSettings::maxRooms, 1, kMaxInt, "rooms per application"},
+    {"max-players", &ServerSettings::maxPlayersPerRoom, 1, 100000, "largest maximum a room may set"},
+    {"max-room-name-bytes", &ServerSettings::maxRoomNameBytes, 1, 4096, "longest room name"},
+    {"max-property-bytes", &ServerSettings::maxPropertyBytes, 64, 16 << 20, "a room's properties, encoded"},
+    {"max-stored-messages", &ServerSettings::maxStoredMessages, 0, kMaxInt,
+     "stored calls and events per room"},
+    {"max-stored-bytes", &ServerSettings::maxStoredBytes, 0, 1 << 30,
+     "bytes of stored calls and events per room"},
+    {"empty-room-seconds", &ServerSettings::emptyRoomSeconds, 0, 86400 * 7,
+     "how long a room of inactive players waits"},
+};
+
+const Limit* FindLimit(std::string_view key) {
+  for (const Limit& limit : kLimits) {
+    if (key == limit.key) return &limit;
+  }
+  return nullptr;
+}
+
+bool IsKey(std::string_view key) { return key == "bind" || key == "applications" || FindLimit(key); }
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  while (!text.empty()) {
+    const auto comma = text.find(',');
+    const std::string_view item = Trim(text.substr(0, comma));
+    if (!item.empty()) items.emplace_back(item);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+  }
+  return items;
+}
+
+bool ReadConfig(const std::string& path, Values& values, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read config file " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.starts_with('#')) continue;
+    const auto equals = text.find('=');
+    const std::string_view key = equals == std::string_view::npos ? text : Trim(text.substr(0, equals));
+    if (equals == std::string_view::npos || !IsKey(key)) {
+      error = path + ":" + std::to_string(number) + ": expected key = value with a key of the usage";
+      return false;
+    }
+    values[std::string(key)] = Trim(text.substr(equals + 1));
+  }
+  return true;
+}
+
+bool Apply(const Values& values, ServerSettings& settings, std::string& error) {
+  for (const auto& [key, value] : values) {
+    if (key == "bind") {
+      if (value.empty()) error = "bind must not be empty";
+      settings.bind = value;
+    } else if (key == "applications") {
+      settings.applications = SplitList(value);
+    } else if (const Limit* limit = FindLimit(key)) {
+      int number = 0;
+      auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (problem != std::errc() || end != value.data() + value.size() || number < limit->low ||
+          number > limit->high) {
+        error = key + " must be a whole number from " + std::to_string(limit->low) + " to " +
+                std::to_string(limit->high);
+      }
+      settings.*(limit->field) = number;
+    }
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
+// Splits "--key value" and "--key=value" into the flag values and the config file path.
+bool ReadFlags(const std::vector<std::string>& arguments, Values& flags, std::string& config, bool& help,
+               std::string& error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      help = true;
+      continue;
+    }
+    if (!argument.starts_with("--")) {
+      error = "unexpected argument " + std::string(argument);
+      return false;
+    }
+    argument.remove_prefix(2);
+    const auto equals = argument.find('=');
+    const std::string key(argument.substr(0, equals));
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      error = "--" + key + " needs a value";
+      return false;
+    }
+    if (key == "config") {
+      config = value;
+    } else if (IsKey(key)) {
+      flags[key] = value;
+    } else {
+      error = "unknown flag --" + key;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& arguments, std::string& error) {
+  ParsedSettings parsed;
+  Values flags;
+  Values file;
+  std::string config;
+  if (!ReadFlags(arguments, flags, config, parsed.help, error)) return std::nullopt;
+  if (!config.empty() && !ReadConfig(config, file, error)) return std::nullopt;
+  if (!Apply(file, parsed.settings, error) || !Apply(flags, parsed.settings, error)) return std::nullopt;
+  error = CheckSettings(parsed.settings);
+  if (!error.empty()) return std::nullopt;
+  return parsed;
+}
+
+std::string CheckSettings(const ServerSettings& s) {
+  // A joiner receives the room, its properties and the whole store at once; its queue must hold them.
+  const long long joinBytes = 2LL * s.maxMessageBytes + s.maxPropertyBytes + s.maxStoredBytes;
+  if (s.sendQueueBytes < joinBytes)
+    return "send-queue-bytes must be at least " + std::to_string(joinBytes) +
+           " (two messages, the properties and the stored bytes), or a joiner would be dropped";
+  if (s.messageBurst < s.messagesPerSecond / 10) return "message-burst must be at least a tenth of the rate";
+  if (!(s.timeScale > 0)) return "the time scale must be positive";
+  return {};
+}
+
+std::string SettingsUsage() {
+  std::string usage =
+      "usage: wordward-realtime [--port N] [--bind ADDRESS] [--config FILE] [--KEY VALUE…]\n"
+      "  --bind ADDRESS          address to listen on (default 127.0.0.1)\n"
+      "  --applications A,B      application ids let in (default: any)\n"
+      "  --config FILE           lines of key = value with the keys of the flags; flags win\n";
+  const ServerSettings defaults;
+  for (const Limit& limit : kLimits) {
+    std::string flag = "  --" + std::string(limit.key) + " N";
+    flag.resize(std::max<std::size_t>(flag.size() + 1, 26), ' ');
+    usage += flag + limit.help + " (default " + std::to_string(defaults.*(limit.field)) + ")\n";
+  }
+  return usage;
+}
+
+}  // namespace ww::realtime

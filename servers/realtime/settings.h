@@ -1,0 +1,50 @@
+// The realtime service's settings from its command line and an optional config file of
+// "key = value" lines that take the same keys as the flags; flags win over the file.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ww::realtime {
+
+struct ServerSettings {
+  std::string bind = "127.0.0.1";
+  int port = 8490;
+  int maxConnections = 10000;
+  int maxMessageBytes = 64 * 1024;
+  int messagesPerSecond = 300;  // sustained, per connection
+  int messageBurst = 600;       // how far above the rate a connection may go for a moment
+  int floodStrikes = 200;       // refused messages before a connection that never calms down goes
+  int sendQueueBytes = 1024 * 1024;
+  int idleTimeoutSeconds = 30;
+  int handshakeTimeoutSeconds = 10;
+  int maxRooms = 10000;
+  int maxPlayersPerRoom = 64;
+  int maxRoomNameBytes = 64;
+  int maxPropertyBytes = 16 * 1024;  // a room's properties, encoded
+  int maxStoredMessages = 1000;      // stored calls and cached events of one room
+  int maxStoredBytes = 256 * 1024;
+  int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
+  std::vector<std::string> applications;  // application ids let in; empty lets every id in
+  // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
+  // them up; there is no flag for it.
+  double timeScale = 1.0;
+};
+
+struct ParsedSettings {
+  ServerSettings settings;
+  bool help = false;
+};
+
+// Flags: --port N, --bind ADDRESS, --config FILE, --help, and one flag per limit (see the usage);
+// "--key=value" works as well. Nullopt with the reason in error on anything it cannot use.
+std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& arguments, std::string& error);
+
+// Why these settings cannot work together, or empty.
+std::string CheckSettings(const ServerSettings& settings);
+
+std::string SettingsUsage();
+
+}  // namespace ww::realtime

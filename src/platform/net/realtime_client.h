@@ -1,0 +1,142 @@
+// The realtime service's client: the wire protocol over a WebSocket connection whose I/O runs on
+// its own thread, and reports queued in arrival order for Poll to run between frames.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/net/websocket_connection.h"
+#include "platform/services/realtime/realtime.h"
+#include "platform/services/realtime/wire.h"
+
+namespace ww::net {
+
+struct RealtimeClientOptions {
+  // The service's base address, as "ws://host:port/"; the rooms endpoint is below it.
+  std::string url;
+  std::string appId = "wordward";
+  std::string appVersion = "1";
+  // Headless runs: each Poll first waits, in real time, until the service has answered what this
+  // device sent since the last one, so that a fake clock never races the network.
+  bool settleBeforePoll = false;
+  WebSocketOptions socket;
+};
+
+class RealtimeClient final : public services::Realtime {
+ public:
+  static constexpr double kMaximumWaitSeconds = 10;
+
+  RealtimeClient(RealtimeClientOptions options, const core::Log& log);
+  ~RealtimeClient() override;
+  RealtimeClient(const RealtimeClient&) = delete;
+  RealtimeClient& operator=(const RealtimeClient&) = delete;
+
+  void AddListener(services::RealtimeListener& listener) override;
+  void RemoveListener(services::RealtimeListener& listener) override;
+  void Connect() override;
+  void Disconnect() override;
+  bool connected() const override { return connected_; }
+  void JoinLobby() override;
+  bool inLobby() const override { return inLobby_; }
+  const std::map<std::string, services::RoomInfo, std::less<>>& rooms() const override { return rooms_; }
+  void CreateRoom(const std::string& name, const services::RoomOptions& options) override;
+  void JoinRoom(const std::string& name, const std::string& password = {}) override;
+  bool RejoinRoom() override;
+  void LeaveRoom() override;
+  const services::RoomState* room() const override { return room_ ? &*room_ : nullptr; }
+  bool SetRoomProperties(const services::Properties& changes,
+                         const services::Properties& expected = {}) override;
+  bool UpdateRoomSettings(const services::RoomSettingsUpdate& update) override;
+  bool Call(int viewId, const std::string& method, services::CallTarget target,
+            services::Values args = {}) override;
+  bool RaiseEvent(std::uint8_t code, services::Values payload, bool cache = true) override;
+  std::optional<int> AllocateViewId() override;
+  void ReleaseViewId(int viewId) override { viewIds_.erase(viewId); }
+  void RegisterObject(int viewId, services::CallHandler handler) override;
+  void UnregisterObject(int viewId) override { objects_.erase(viewId); }
+  bool HasObject(int viewId) const override { return objects_.contains(viewId); }
+  bool WaitForReplies(double timeoutSeconds) override;
+  // Runs every report that has arrived, in arrival order.
+  void Poll(double unscaledDeltaTime) override;
+
+ private:
+  struct Closed {
+    std::string reason;
+  };
+  // What the I/O thread hands over, tagged with the connection it came from.
+  struct Inbound {
+    std::uint64_t generation;
+    std::variant<services::wire::ServerMessage, Closed> item;
+  };
+  // What the I/O thread knows of the current connection, for WaitForReplies.
+  struct Link {
+    std::uint64_t generation = 0;
+    bool opened = false;
+    bool closed = false;
+    std::uint32_t pong = 0;
+  };
+
+  void OnFrame(std::uint64_t generation, std::string_view frame);
+  void OnClosed(std::uint64_t generation, const std::string& reason);
+  void Send(const services::wire::ClientMessage& message);
+  bool RequireRoom(const std::string& what) const;
+  void Teardown();
+  void Deliver(const services::CallInfo& call);
+  void Report(const std::function<void(services::RealtimeListener&)>& report);
+
+  void Apply(services::wire::ServerMessage& message);
+  void Apply(Closed& closed);
+  void On(services::wire::Welcome& welcome);
+  void On(services::wire::Error& error);
+  void On(services::wire::LobbyJoined& joined);
+  void On(services::wire::RoomList& list);
+  void On(services::wire::RoomJoined& joined);
+  void On(services::wire::JoinFailed& failed);
+  void On(services::wire::LeftRoom& left);
+  void On(services::wire::PlayerEntered& entered);
+  void On(services::wire::PlayerLeft& left);
+  void On(services::wire::MasterSwitched& switched);
+  void On(services::wire::PropertiesChanged& changed);
+  void On(services::wire::PropertiesRefused& refused);
+  void On(services::wire::SettingsChanged& changed);
+  void On(services::wire::CallDelivered& call);
+  void On(services::wire::EventDelivered& event);
+  void On(services::wire::Pong& pong);
+
+  RealtimeClientOptions options_;
+  const core::Log& log_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Inbound> inbox_;
+  Link link_;
+
+  std::unique_ptr<WebSocketConnection> connection_;
+  std::uint64_t generation_ = 0;
+  std::uint32_t pingSequence_ = 0;
+  bool connected_ = false;
+  bool inLobby_ = false;
+  bool unsettled_ = false;
+  std::map<std::string, services::RoomInfo, std::less<>> rooms_;
+  std::optional<services::RoomState> room_;
+  std::string rejoinRoom_;
+  std::string rejoinToken_;
+  int rejoinActor_ = 0;
+  std::set<int> viewIds_;
+  std::map<int, std::shared_ptr<services::CallHandler>> objects_;
+  std::vector<services::RealtimeListener*> listeners_;
+  int reporting_ = 0;
+};
+
+}  // namespace ww::net

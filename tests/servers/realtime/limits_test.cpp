@@ -1,0 +1,186 @@
+// What the service refuses: calls from outside a room, malformed frames, oversized messages,
+// floods and clients that stop reading; and that it goes on serving everyone else meanwhile.
+#include <gtest/gtest.h>
+
+#include "servers/realtime/fixture.h"
+
+namespace ww::realtime::testing {
+namespace {
+
+using namespace services;
+namespace wire = services::wire;
+
+class LimitsTest : public RealtimeTest {};
+
+TEST_F(LimitsTest, ACallFromADeviceOutsideTheRoomIsNeverDelivered) {
+  Device& a = AddMember("ward");
+  Device& b = AddMember("ward");
+  RawClient outsider;
+  ASSERT_TRUE(outsider.Connect(server_->port()));
+  outsider.Hello();
+  outsider.Send(wire::SendCall{kObjectId, "NextDay", CallTarget::kAll, {}});
+  outsider.Send(wire::RaiseEvent{1, {std::int32_t{0}}, true});
+  for (int i = 0; i < 2; ++i) {
+    const auto error = outsider.NextOf<wire::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::kNotInRoom);
+  }
+  // A member of another room reaches only its own room.
+  Device& elsewhere = AddMember("other");
+  elsewhere.client->Call(kObjectId, "NextDay", CallTarget::kAll);
+  Settle();
+  Settle();
+  EXPECT_TRUE(a.calls.empty());
+  EXPECT_TRUE(b.calls.empty());
+  auto isEvent = [](const std::string& line) { return line.starts_with("event"); };
+  EXPECT_TRUE(std::none_of(a.recorder.lines.begin(), a.recorder.lines.end(), isEvent));
+  Device& late = AddMember("ward");
+  Settle();
+  EXPECT_TRUE(late.calls.empty()) << "nothing of the outsider was stored";
+  EXPECT_TRUE(std::none_of(late.recorder.lines.begin(), late.recorder.lines.end(), isEvent));
+}
+
+TEST_F(LimitsTest, AMalformedFrameIsAnsweredWithAnErrorAndTheConnectionClosed) {
+  Device& member = AddMember("ward");
+  const struct {
+    const char* what;
+    bool hello;
+    std::string frame;
+    bool binary;
+    ErrorCode code;
+  } cases[] = {
+      {"not msgpack", true, "\xc1\xc1", true, ErrorCode::kMalformed},
+      {"a text frame", true, "hello", false, ErrorCode::kMalformed},
+      {"an unknown message type", true, std::string("\x91\x7f", 2), true, ErrorCode::kMalformed},
+      {"a message before hello", false, wire::EncodeFrame(wire::ClientMessage(wire::JoinLobby{})), true,
+       ErrorCode::kProtocol},
+      {"another protocol", false, wire::EncodeFrame(wire::ClientMessage(wire::Hello{99, "wordward", "1"})),
+       true, ErrorCode::kProtocol},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient raw;
+    ASSERT_TRUE(raw.Connect(server_->port()));
+    if (c.hello) raw.Hello();
+    raw.SendFrame(c.frame, c.binary);
+    const auto error = raw.NextOf<wire::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, c.code) << error->message;
+    EXPECT_EQ(raw.WaitForClose(), kClosePolicy);
+  }
+  Device& newcomer = AddMember("ward");
+  ASSERT_TRUE(RunUntil([&] { return member.recorder.Has("entered " + std::to_string(newcomer.actor())); }));
+  EXPECT_TRUE(member.client->connected());
+}
+
+TEST_F(LimitsTest, AnEndpointOtherThanRoomsIsRefusedAtTheUpgrade) {
+  for (const char* path : {"/", "/chat", "/voice", "/rooms/x"}) {
+    RawClient raw;
+    EXPECT_FALSE(raw.Connect(server_->port(), path)) << path;
+  }
+  RawClient rooms;
+  EXPECT_TRUE(rooms.Connect(server_->port(), "/rooms?v=1"));
+}
+
+TEST_F(LimitsTest, AnOversizedMessageIsRefusedAndTheConnectionStays) {
+  Restart([](ServerSettings& s) {
+    s.maxMessageBytes = 1024;
+    s.sendQueueBytes = 64 * 1024;
+  });
+  RawClient raw;
+  ASSERT_TRUE(raw.Connect(server_->port()));
+  raw.Hello();
+  raw.Send(wire::SendCall{kObjectId, "Big", CallTarget::kAll, {std::string(5000, 'x')}});
+  const auto error = raw.NextOf<wire::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, ErrorCode::kTooLarge);
+  EXPECT_EQ(error->message, "a message may hold at most 1024 bytes");
+  raw.Send(wire::Ping{7});
+  const auto pong = raw.NextOf<wire::Pong>();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->sequence, 7u);
+}
+
+std::string Pings(int count) {
+  std::string frame;
+  for (int i = 1; i <= count; ++i)
+    wire::Encode(wire::ClientMessage(wire::Ping{static_cast<std::uint32_t>(i)}), frame);
+  return frame;
+}
+
+TEST_F(LimitsTest, AClientAboveTheRateIsRefusedAndOneThatKeepsFloodingIsDropped) {
+  Restart([](ServerSettings& s) {
+    s.messagesPerSecond = 100;
+    s.messageBurst = 100;
+    s.floodStrikes = 50;
+  });
+  RawClient calm;
+  ASSERT_TRUE(calm.Connect(server_->port()));
+  calm.Hello();
+  calm.SendFrame(Pings(99));
+  const auto last = calm.NextOf<wire::Pong>();
+  std::optional<wire::Pong> pong = last;
+  while (pong && pong->sequence < 99) pong = calm.NextOf<wire::Pong>();
+  ASSERT_TRUE(pong) << "a burst within the limit is served whole";
+
+  RawClient flooder;
+  ASSERT_TRUE(flooder.Connect(server_->port()));
+  flooder.Hello();
+  flooder.SendFrame(Pings(400));
+  int pongs = 0;
+  int refusals = 0;
+  while (auto message = flooder.Next()) {
+    if (std::holds_alternative<wire::Pong>(*message)) ++pongs;
+    if (auto* error = std::get_if<wire::Error>(&*message)) {
+      EXPECT_EQ(error->code, ErrorCode::kRateLimited);
+      ++refusals;
+    }
+  }
+  EXPECT_TRUE(flooder.closed());
+  EXPECT_EQ(flooder.closeReason(), "flooding");
+  EXPECT_GE(pongs, 98);  // the burst, less the hello
+  EXPECT_LE(pongs, 102);
+  EXPECT_EQ(refusals, 51);  // fifty refusals, and the one past the strikes that ends it
+  EXPECT_TRUE(ServerLogged("dropped a client that keeps flooding"));
+}
+
+TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
+  Restart([](ServerSettings& s) { s.maxMessageBytes = 16 * 1024; });
+  Device& a = AddMember("ward");
+  Device& b = AddMember("ward");
+  RawClient sleeper;
+  ASSERT_TRUE(sleeper.Connect(server_->port(), "/rooms", 16 * 1024));
+  sleeper.Hello();
+  sleeper.Send(wire::JoinRoom{"ward", "", ""});
+  ASSERT_TRUE(sleeper.NextOf<wire::RoomJoined>());
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("entered 3"); }));
+
+  // Far more than the socket buffers and the send queue hold together, at a pace a reading device
+  // keeps up with: every batch has reached b before the next is sent.
+  constexpr int kBatches = 60;
+  constexpr int kCalls = 50;
+  const std::string text(8 * 1024, 'w');
+  for (int batch = 0; batch < kBatches; ++batch) {
+    for (int i = 0; i < kCalls; ++i) a.client->Call(kObjectId, "Words", CallTarget::kOthers, {text});
+    Settle();
+    ASSERT_EQ(b.calls.size(), static_cast<std::size_t>((batch + 1) * kCalls));
+  }
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 3 gone"); }));
+  EXPECT_TRUE(ServerLogged("dropped a client that does not read: its send queue is full"));
+  EXPECT_TRUE(b.client->connected());
+}
+
+TEST_F(LimitsTest, StoppingTellsEveryClientWhy) {
+  Device& a = AddMember("ward");
+  Device& watcher = AddDevice();
+  watcher.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return watcher.client->connected(); }));
+  server_->Stop();
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("disconnected: server shutting down"); }));
+  ASSERT_TRUE(RunUntil([&] { return watcher.recorder.Has("disconnected: server shutting down"); }));
+  EXPECT_FALSE(a.client->connected());
+  EXPECT_EQ(a.client->room(), nullptr);
+}
+
+}  // namespace
+}  // namespace ww::realtime::testing

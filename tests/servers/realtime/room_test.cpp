@@ -1,0 +1,266 @@
+// Rooms on the real service: actor numbers, the master client, free seats taken at the same
+// moment, dropped players and their time-to-live, passwords, settings and joining by name.
+#include <gtest/gtest.h>
+
+#include "servers/realtime/fixture.h"
+
+namespace ww::realtime::testing {
+namespace {
+
+using namespace services;
+using Clock = std::chrono::steady_clock;
+
+RoomOptions Options(int ttl = 5000, std::string password = {}) {
+  RoomOptions options;
+  options.settings.playerTtlMs = ttl;
+  options.password = std::move(password);
+  return options;
+}
+
+class RoomTest : public RealtimeTest {};
+
+TEST_F(RoomTest, ActorNumbersCountUpAndAreNeverReused) {
+  Device& a = AddMember("ward");
+  Device& b = AddMember("ward");
+  EXPECT_EQ(a.actor(), 1);
+  EXPECT_EQ(b.actor(), 2);
+  b.client->LeaveRoom();
+  Device& c = AddMember("ward");
+  EXPECT_EQ(c.actor(), 3);
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 2 gone") && a.recorder.Has("entered 3"); }));
+  EXPECT_EQ(a.client->room()->players.size(), 2u);
+  EXPECT_TRUE(c.recorder.Has("joined"));
+  EXPECT_FALSE(c.recorder.Has("created")) << "joining an existing room by its name is no creation";
+  EXPECT_TRUE(a.recorder.Has("created"));
+}
+
+TEST_F(RoomTest, WhenTheMasterGoesTheLowestActiveActorIsMasterForAll) {
+  for (const bool leaves : {true, false}) {
+    SCOPED_TRACE(leaves ? "master leaves" : "master drops");
+    Restart([](ServerSettings&) {});
+    Device& a = AddMember("ward");
+    Device& b = AddMember("ward");
+    Device& c = AddMember("ward");
+    EXPECT_TRUE(a.client->room()->IsMaster());
+    EXPECT_EQ(c.client->room()->master, a.actor());
+    leaves ? a.client->LeaveRoom() : a.client->Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return b.recorder.Has("master 2") && c.recorder.Has("master 2"); }));
+    EXPECT_TRUE(b.client->room()->IsMaster());
+    EXPECT_FALSE(c.client->room()->IsMaster());
+    EXPECT_EQ(c.client->room()->master, b.actor());
+    EXPECT_EQ(c.recorder.Count("master 2"), 1u);
+  }
+}
+
+// Takes the first free seat of "seats" with an update that expects the list it read, and reads
+// again and retries whenever the service refuses because another device was faster.
+class SeatTaker final : public RealtimeListener {
+ public:
+  explicit SeatTaker(Realtime& realtime) : realtime_(realtime) { realtime_.AddListener(*this); }
+  ~SeatTaker() override { realtime_.RemoveListener(*this); }
+
+  void TakeSeat() {
+    const std::string seats = std::get<std::string>(realtime_.room()->properties.at("seats"));
+    const auto comma = seats.find(',');
+    wanted_ = seats.substr(0, comma);
+    rest_ = comma == std::string::npos ? "" : seats.substr(comma + 1);
+    realtime_.SetRoomProperties({{"seats", rest_}}, {{"seats", seats}});
+  }
+  void OnRoomPropertiesRefused(const Properties&) override {
+    ++retries;
+    TakeSeat();
+  }
+  void OnRoomPropertiesChanged(const Properties& changed, int sender) override {
+    if (sender == realtime_.room()->localActor && changed.at("seats") == Value(rest_)) seat = wanted_;
+  }
+
+  std::string seat;
+  int retries = 0;
+
+ private:
+  Realtime& realtime_;
+  std::string wanted_;
+  std::string rest_;
+};
+
+TEST_F(RoomTest, DevicesTakingASeatFromTheSameFreeListNeverGetTheSameSeat) {
+  RoomOptions options = Options();
+  options.properties["seats"] = std::string("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+  AddMember("ward", options);
+  for (int i = 0; i < 4; ++i) AddMember("ward");
+  std::vector<std::unique_ptr<SeatTaker>> takers;
+  for (auto& device : devices_) takers.push_back(std::make_unique<SeatTaker>(*device->client));
+  // Every device reads the same list before any update reaches the service.
+  for (auto& taker : takers) taker->TakeSeat();
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(takers.begin(), takers.end(), [](const auto& t) { return !t->seat.empty(); });
+  }));
+  std::set<std::string> seats;
+  int retries = 0;
+  for (const auto& taker : takers) {
+    seats.insert(taker->seat);
+    retries += taker->retries;
+  }
+  EXPECT_EQ(seats, (std::set<std::string>{"0", "1", "2", "3", "4"}));
+  EXPECT_GT(retries, 0) << "the devices never collided, so the test proved nothing";
+  for (auto& device : devices_)
+    EXPECT_EQ(device->client->room()->properties.at("seats"),
+              Value(std::string("5,6,7,8,9,10,11,12,13,14,15")));
+}
+
+TEST_F(RoomTest, ADroppedPlayerIsKept5000MsBeforeTheStartAndForEverAfter) {
+  Restart([](ServerSettings& s) { s.timeScale = 10; });  // 5000 ms of room time pass in 500 ms
+  Device& a = AddMember("ward", Options(5000));
+  Device& b = AddMember("ward");
+  Device& c = AddMember("ward");
+  const int bActor = b.actor();
+
+  b.client->Disconnect();
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 2 inactive"); }));
+  EXPECT_TRUE(a.client->room()->players.at(bActor).inactive);
+  b.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return b.client->connected(); }));
+  ASSERT_TRUE(b.client->RejoinRoom());
+  ASSERT_TRUE(RunUntil([&] { return b.client->room() != nullptr; }));
+  EXPECT_EQ(b.actor(), bActor) << "a rejoin within the time-to-live keeps the actor number";
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Count("entered 2") == 2; }));
+
+  const auto dropped = Clock::now();
+  b.client->Disconnect();
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 2 gone"); }));
+  EXPECT_GE(Clock::now() - dropped, std::chrono::milliseconds(500));
+  EXPECT_FALSE(a.client->room()->players.contains(bActor));
+  b.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return b.client->connected(); }));
+  b.client->RejoinRoom();
+  ASSERT_TRUE(
+      RunUntil([&] { return b.recorder.Has("join failed 24: room ward holds no player for that token"); }));
+
+  // The start of the game: the master keeps players without limit.
+  RoomSettingsUpdate update;
+  update.playerTtlMs = RoomSettings::kForever;
+  ASSERT_TRUE(a.client->UpdateRoomSettings(update));
+  ASSERT_TRUE(RunUntil([&] { return c.client->room()->settings.playerTtlMs == RoomSettings::kForever; }));
+  const int cActor = c.actor();
+  c.client->Disconnect();
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 3 inactive"); }));
+  EXPECT_FALSE(RunUntil([&] { return a.recorder.Has("left 3 gone"); }, 1.5))
+      << "three times the old time-to-live";
+  c.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return c.client->connected(); }));
+  c.client->RejoinRoom();
+  ASSERT_TRUE(RunUntil([&] { return c.client->room() != nullptr; }));
+  EXPECT_EQ(c.actor(), cActor);
+}
+
+TEST_F(RoomTest, APrivateRoomChecksItsPasswordAndNeverListsIt) {
+  Device& watcher = AddDevice();
+  watcher.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return watcher.client->connected(); }));
+  watcher.client->JoinLobby();
+  Device& master = AddMember("ward", Options(5000, "open sesame"));
+  ASSERT_TRUE(RunUntil([&] { return watcher.client->rooms().contains("ward"); }));
+  EXPECT_TRUE(watcher.client->rooms().at("ward").isPrivate);
+  for (const RoomInfo& change : watcher.recorder.roomChanges) {
+    for (const auto& [key, value] : change.properties) EXPECT_NE(value, Value(std::string("open sesame")));
+  }
+
+  Device& guest = AddDevice();
+  guest.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return guest.client->connected(); }));
+  const struct {
+    const char* password;
+    bool joins;
+  } attempts[] = {{"", false}, {"open sesam", false}, {"open sesame ", false}, {"open sesame", true}};
+  for (const auto& attempt : attempts) {
+    SCOPED_TRACE(attempt.password);
+    guest.recorder.lines.clear();
+    guest.client->JoinRoom("ward", attempt.password);
+    ASSERT_TRUE(RunUntil([&] { return !guest.recorder.lines.empty(); }));
+    if (attempt.joins) {
+      EXPECT_EQ(guest.recorder.lines.front(), "joined");
+    } else {
+      EXPECT_EQ(guest.recorder.lines.front(), "join failed 23: wrong password for room ward");
+    }
+  }
+
+  RoomSettingsUpdate update;
+  update.password = "new";
+  ASSERT_TRUE(master.client->UpdateRoomSettings(update));
+  Device& late = AddDevice();
+  late.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return late.client->connected(); }));
+  late.client->JoinRoom("ward", "open sesame");
+  ASSERT_TRUE(RunUntil([&] { return late.recorder.Has("join failed 23: wrong password for room ward"); }));
+  late.client->JoinRoom("ward", "new");
+  ASSERT_TRUE(RunUntil([&] { return late.client->room() != nullptr; }));
+}
+
+TEST_F(RoomTest, JoinsThatCannotWorkFailWithACodeAndAMessage) {
+  RoomOptions two = Options();
+  two.settings.maxPlayers = 2;
+  Device& master = AddMember("small", two);
+  AddMember("small");
+  Device& guest = AddDevice();
+  guest.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return guest.client->connected(); }));
+  guest.client->JoinRoom("small");
+  guest.client->JoinRoom("nowhere");
+  guest.client->CreateRoom("", RoomOptions{});
+  RoomOptions huge = Options();
+  huge.settings.maxPlayers = 1000;
+  guest.client->CreateRoom("huge", huge);
+  ASSERT_TRUE(RunUntil([&] { return guest.recorder.lines.size() >= 5; }));
+  EXPECT_EQ(guest.recorder.lines[1], "join failed 21: room small is full");
+  EXPECT_EQ(guest.recorder.lines[2], "join failed 20: no room named nowhere");
+  EXPECT_EQ(guest.recorder.lines[3], "join failed 9: a room name must be 1 to 64 bytes");
+  EXPECT_EQ(guest.recorder.lines[4], "join failed 9: the maximum of players must be 1 to 64");
+
+  RoomSettingsUpdate close;
+  close.isOpen = false;
+  close.maxPlayers = 3;
+  ASSERT_TRUE(master.client->UpdateRoomSettings(close));
+  ASSERT_TRUE(RunUntil([&] { return master.client->room()->settings.maxPlayers == 3; }));
+  guest.client->JoinRoom("small");
+  ASSERT_TRUE(RunUntil([&] { return guest.recorder.Has("join failed 22: room small is closed"); }));
+}
+
+TEST_F(RoomTest, OnlyTheMasterChangesSettingsAndEveryMemberReadsThem) {
+  Device& master = AddMember("ward", Options(5000));
+  Device& other = AddMember("ward");
+  EXPECT_EQ(other.client->room()->settings.playerTtlMs, 5000);
+  EXPECT_EQ(other.client->room()->settings.maxPlayers, 16);
+
+  RoomSettingsUpdate update;
+  update.maxPlayers = 8;
+  EXPECT_FALSE(other.client->UpdateRoomSettings(update)) << "refused on the device already";
+  ASSERT_TRUE(master.client->UpdateRoomSettings(update));
+  ASSERT_TRUE(RunUntil([&] { return other.recorder.Has("settings max 8 ttl 5000 public"); }));
+  EXPECT_TRUE(master.recorder.Has("settings max 8 ttl 5000 public"));
+  EXPECT_EQ(other.client->room()->settings.maxPlayers, 8);
+}
+
+TEST_F(RoomTest, PropertiesReachEveryMemberAndNullRemovesAKey) {
+  RoomOptions options = Options();
+  options.properties = {{"rn", std::string("ward")}, {"mt", std::int32_t{2}}};
+  Device& a = AddMember("ward", options);
+  Device& b = AddMember("ward");
+  EXPECT_EQ(b.client->room()->properties.at("mt"), Value(std::int32_t{2}));
+  ASSERT_TRUE(b.client->SetRoomProperties({{"mt", std::int32_t{3}}, {"rn", std::monostate{}}}));
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("properties from 2: mt=3,rn=null"); }));
+  EXPECT_EQ(a.client->room()->properties, (Properties{{"mt", std::int32_t{3}}}));
+  EXPECT_EQ(b.client->room()->properties, a.client->room()->properties);
+}
+
+TEST_F(RoomTest, ClientsOfAnotherVersionNeverMeet) {
+  Device& one = AddMember("ward");
+  Device& other = AddDevice("2");
+  other.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return other.client->connected(); }));
+  other.client->JoinRoom("ward");
+  ASSERT_TRUE(RunUntil([&] { return other.recorder.Has("join failed 20: no room named ward"); }));
+  EXPECT_EQ(one.client->room()->players.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ww::realtime::testing
