@@ -24,6 +24,7 @@ void DrawList::Clear() {
   commands_.clear();
   pictures_.clear();
   clip_.reset();
+  background_ = {0, 0, 0, 1};
   texture_ = {};
 }
 

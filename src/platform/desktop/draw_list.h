@@ -63,6 +63,10 @@ class DrawList {
   const std::vector<std::uint32_t>& indices() const { return indices_; }
   const std::vector<DrawCommand>& commands() const { return commands_; }
   const std::vector<std::shared_ptr<const ui::Picture>>& pictures() const { return pictures_; }
+  // The colour the frame starts from. An opaque plain rect over the whole canvas, drawn first,
+  // becomes this instead of triangles: a software rasteriser fills a screen of pixels per quad.
+  const ui::Color& background() const { return background_; }
+  void SetBackground(const ui::Color& color) { background_ = color; }
 
  private:
   bool Visible(std::span<const ui::Vec2> points) const;
@@ -74,6 +78,7 @@ class DrawList {
   std::vector<std::shared_ptr<const ui::Picture>> pictures_;
   std::optional<ClipRect> clip_;
   TextureRef texture_;
+  ui::Color background_{0, 0, 0, 1};
 };
 
 }  // namespace ww::desktop

@@ -194,6 +194,11 @@ void GlRenderer::Draw(const DrawList& list, Atlas& atlas, int framebufferWidth, 
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.ClearColor(0, 0, 0, 1);
   gl_.Clear(GL_COLOR_BUFFER_BIT);
+  gl_.Enable(GL_SCISSOR_TEST);
+  ApplyClip(std::nullopt, framebufferHeight, box);
+  const ui::Color& background = list.background();
+  gl_.ClearColor(background.r, background.g, background.b, 1);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
   if (!program_) return;
   UploadAtlas(atlas);
   UploadPictures(list);

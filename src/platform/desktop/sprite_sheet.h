@@ -28,6 +28,11 @@ class SpriteSheet {
   const Sprite& Get(std::string_view name) const;
   bool Has(std::string_view name) const;
   const Sprite& white() const { return white_; }
+  // The plain white sprite, which draws its tint and nothing else.
+  bool IsPlain(const Sprite& sprite) const {
+    return sprite.region.page == white_.region.page && sprite.region.x == white_.region.x &&
+           sprite.region.y == white_.region.y;
+  }
 
  private:
   const core::Log& log_;

@@ -51,6 +51,13 @@ std::optional<ClipRect> ClipFor(const ui::Widget& widget) {
   return clip;
 }
 
+bool CoversCanvas(const ui::Affine& transform, LocalRect rect) {
+  const bool upright = transform.b == 0 && transform.c == 0;
+  const ClipRect bounds = CanvasBounds(transform, rect);
+  return upright && bounds.left <= 0 && bounds.top <= 0 && bounds.right >= ui::kCanvasWidth &&
+         bounds.bottom >= ui::kCanvasHeight;
+}
+
 bool IsInside(const ui::Widget& ancestor, const ui::Widget& widget) {
   for (const ui::Widget* up = widget.parent(); up; up = up->parent()) {
     if (up == &ancestor) return true;
@@ -114,6 +121,11 @@ void WidgetPainter::PaintWidget(const ui::Widget& widget, Context& context) {
 
 void WidgetPainter::Sprite(Context& context, std::string_view name, LocalRect rect, ui::Color color) {
   const desktop::Sprite& sprite = sprites_.Get(name);
+  if (context.list.vertices().empty() && sprites_.IsPlain(sprite) && color.a >= 1 &&
+      CoversCanvas(context.transform, rect)) {
+    context.list.SetBackground(color);
+    return;
+  }
   context.list.SetTexture({sprite.region.page, -1});
   DrawSliced(context.list, context.transform, rect, sprite, pageSize_, PackColor(color));
 }

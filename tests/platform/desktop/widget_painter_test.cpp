@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kLayout = R"({
   "widgets": [
+    {"type": "Panel", "name": "backdrop", "stretch": true, "size": [0, 0], "sprite": "white", "color": "#202a3a"},
     {"type": "ScrollView", "name": "list", "anchor": [0, 0], "pivot": [0, 0], "pos": [100, 100], "size": [400, 300],
      "children": [{"type": "Panel", "name": "listContent", "anchor": [0.5, 0], "pivot": [0.5, 0], "size": [400, 1000],
        "children": [
@@ -107,6 +108,16 @@ TEST_F(WidgetPainterTest, LayersDrawAboveLaterSiblingsAndOpenListsAboveEverythin
   EXPECT_LT(VerticesOf("#0b0b0b").back(), VerticesOf("#0a0a0a").front());
   EXPECT_LT(VerticesOf("#0d0d0d").back(), VerticesOf("#ffffff").back())
       << "the open list is under a later panel";
+}
+
+TEST_F(WidgetPainterTest, AnOpaqueBackdropBecomesTheClearColour) {
+  Paint();
+  EXPECT_EQ(list.background(), *ui::ParseColor("#202a3a"));
+  EXPECT_TRUE(VerticesOf("#202a3a").empty());
+  canvas->Find("backdrop")->color.a = 0.5f;  // what shows through must be blended, so it stays a quad
+  Paint();
+  EXPECT_EQ(list.background(), (ui::Color{0, 0, 0, 1}));
+  EXPECT_EQ(VerticesOf("#202a3a80").size(), 4u);
 }
 
 TEST_F(WidgetPainterTest, RotationTurnsTheWidgetsQuad) {
