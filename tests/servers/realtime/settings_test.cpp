@@ -1,0 +1,82 @@
+// The realtime service's settings: defaults, flags, the config file, and what is refused.
+#include "servers/realtime/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ww::realtime {
+namespace {
+
+std::optional<ParsedSettings> Parse(std::vector<std::string> arguments, std::string* error = nullptr) {
+  std::string problem;
+  auto parsed = ParseSettings(arguments, problem);
+  if (error) *error = problem;
+  return parsed;
+}
+
+TEST(RealtimeSettingsTest, DefaultsWorkOnLoopback) {
+  const auto parsed = Parse({});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->settings.bind, "127.0.0.1");
+  EXPECT_EQ(parsed->settings.port, 8490);
+  EXPECT_TRUE(parsed->settings.applications.empty());
+  EXPECT_EQ(CheckSettings(ServerSettings{}), "");
+}
+
+TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
+  const auto config = std::filesystem::path(::testing::TempDir()) / "realtime.conf";
+  std::ofstream(config) << "# limits\nport = 9000\nmax-connections = 20\n"
+                           "applications = wordward, other \nmessages-per-second=50\n";
+  const auto parsed = Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes",
+                             "2000000", "--max-stored-bytes", "1000"});
+  ASSERT_TRUE(parsed);
+  const ServerSettings& s = parsed->settings;
+  EXPECT_EQ(s.port, 0);
+  EXPECT_EQ(s.bind, "::1");
+  EXPECT_EQ(s.maxConnections, 20);
+  EXPECT_EQ(s.messagesPerSecond, 50);
+  EXPECT_EQ(s.sendQueueBytes, 2000000);
+  EXPECT_EQ(s.maxStoredBytes, 1000);
+  EXPECT_EQ(s.applications, (std::vector<std::string>{"wordward", "other"}));
+}
+
+TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
+  const auto config = std::filesystem::path(::testing::TempDir()) / "broken.conf";
+  std::ofstream(config) << "port = 1\nsecret = x\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--port", "70000"}, "port must be a whole number from 0 to 65535"},
+      {{"--port", "12ab"}, "port must be a whole number from 0 to 65535"},
+      {{"--max-connections", "0"}, "max-connections must be a whole number from 1 to 1048576"},
+      {{"--bind", ""}, "bind must not be empty"},
+      {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
+      {{"--port"}, "--port needs a value"},
+      {{"stray"}, "unexpected argument stray"},
+      {{"--config", "/nonexistent/realtime.conf"}, "cannot read config file /nonexistent/realtime.conf"},
+      {{"--config", config.string()}, config.string() + ":2: expected key = value with a key of the usage"},
+      {{"--send-queue-bytes", "100000"},
+       "send-queue-bytes must be at least 409600 (two messages, the properties and the stored bytes), or a "
+       "joiner would be dropped"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.arguments, &error)) << c.arguments.front();
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(RealtimeSettingsTest, TheUsageNamesEveryFlag) {
+  const std::string usage = SettingsUsage();
+  for (const char* flag : {"--port", "--bind", "--config", "--max-connections", "--max-message-bytes",
+                           "--messages-per-second", "--send-queue-bytes", "--max-stored-messages"})
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+  ASSERT_TRUE(Parse({"--help"}));
+  EXPECT_TRUE(Parse({"--help"})->help);
+}
+
+}  // namespace
+}  // namespace ww::realtime
