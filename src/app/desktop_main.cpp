@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/desktop_settings.h"
 #include "platform/desktop/front_end.h"
+#include "platform/services/deployment.h"
 #include "platform/services/file_io.h"
 #include "scenes/scenes.h"
 
@@ -25,6 +26,10 @@ std::uint64_t StartSeed() {
 int RunGame(const ww::desktop::DesktopSettings& settings, const std::filesystem::path& assets) {
   ww::core::App app({StartSeed()});
   ww::desktop::InstallDesktopServices(app, settings.data);
+  auto& deployment =
+      app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
+  if (!settings.contentUrl.empty()) deployment.contentUrl = settings.contentUrl;
+  if (!settings.realtimeUrl.empty()) deployment.realtimeUrl = settings.realtimeUrl;
   ww::scenes::RegisterScenes(app.scenes(), {assets});
   if (!app.LoadScene(settings.scene)) {
     app.log().Line("wordward: no scene '" + settings.scene + "'; opening MainMenu");

@@ -11,6 +11,7 @@
 #include "platform/desktop/xdg_browser.h"
 #include "platform/headless/file_storage.h"
 #include "platform/headless/headless_services.h"
+#include "platform/net/curl_http_client.h"
 
 namespace ww::desktop {
 namespace {
@@ -46,6 +47,7 @@ void InstallDesktopServices(core::App& app, const std::filesystem::path& dataRoo
   services.Set<services::Browser>(std::make_unique<XdgBrowser>(app.log()));
   services.Set<services::Audio>(std::make_unique<SdlAudio>(app.log()));
   services.Set<services::Keyboard>(std::make_unique<DesktopKeyboard>(SdlKeyboardHooks()));
+  services.Set<services::Http>(std::make_unique<net::CurlHttpClient>());
 }
 
 }  // namespace ww::desktop

@@ -149,48 +149,15 @@ void FrontEnd::Handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        input_.Press(window_->PointsToPixels(
-            {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
-      } else {
-        input_.Release(window_->PointsToPixels(
-            {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
-      }
-      break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-      input_.Move(
-          window_->PointsToPixels({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
+    case SDL_MOUSEWHEEL:
+      HandleMouse(event);
       break;
-    case SDL_MOUSEWHEEL: {
-      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      const float notches =
-          event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
-      input_.Wheel(window_->PointsToPixels({static_cast<float>(x), static_cast<float>(y)}), notches);
-      break;
-    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      int width = 0, height = 0;
-      window_->DrawableSize(width, height);
-      const ui::Vec2 pixel{event.tfinger.x * static_cast<float>(width),
-                           event.tfinger.y * static_cast<float>(height)};
-      const long finger = static_cast<long>(event.tfinger.fingerId);
-      if (event.type == SDL_FINGERDOWN && touchFinger_ < 0) {
-        touchFinger_ = finger;
-        input_.Press(pixel);
-      } else if (finger == touchFinger_ && event.type == SDL_FINGERMOTION) {
-        input_.Move(pixel);
-      } else if (finger == touchFinger_ && event.type == SDL_FINGERUP) {
-        touchFinger_ = -1;
-        input_.Release(pixel);
-      }
+    case SDL_FINGERUP:
+      HandleTouch(event);
       break;
-    }
     case SDL_TEXTINPUT:
       if (keyboard_) keyboard_->Type(event.text.text);
       break;
@@ -202,6 +169,50 @@ void FrontEnd::Handle(const SDL_Event& event) {
       break;
     default:
       break;
+  }
+}
+
+void FrontEnd::HandleMouse(const SDL_Event& event) {
+  const auto pixel = [this](int x, int y) {
+    return window_->PointsToPixels({static_cast<float>(x), static_cast<float>(y)});
+  };
+  // Touches also arrive as mouse events; they are taken as touches only.
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+      if (event.type == SDL_MOUSEBUTTONDOWN) return input_.Press(pixel(event.button.x, event.button.y));
+      return input_.Release(pixel(event.button.x, event.button.y));
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID) input_.Move(pixel(event.motion.x, event.motion.y));
+      return;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      return input_.Wheel(pixel(x, y), event.wheel.preciseY * flip);
+    }
+    default:
+      return;
+  }
+}
+
+// The first finger down drives the pointer until it lifts; others are ignored meanwhile.
+void FrontEnd::HandleTouch(const SDL_Event& event) {
+  int width = 0, height = 0;
+  window_->DrawableSize(width, height);
+  const ui::Vec2 pixel{event.tfinger.x * static_cast<float>(width),
+                       event.tfinger.y * static_cast<float>(height)};
+  const auto finger = static_cast<long>(event.tfinger.fingerId);
+  if (event.type == SDL_FINGERDOWN && touchFinger_ < 0) {
+    touchFinger_ = finger;
+    input_.Press(pixel);
+  } else if (finger == touchFinger_ && event.type == SDL_FINGERMOTION) {
+    input_.Move(pixel);
+  } else if (finger == touchFinger_ && event.type == SDL_FINGERUP) {
+    touchFinger_ = -1;
+    input_.Release(pixel);
   }
 }
 

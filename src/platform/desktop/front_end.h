@@ -52,6 +52,8 @@ class FrontEnd {
   void Draw();
   void Paint(float pixelsPerUnit, double time);
   void Handle(const SDL_Event& event);
+  void HandleMouse(const SDL_Event& event);
+  void HandleTouch(const SDL_Event& event);
   void HandleKey(const SDL_Event& event);
   bool TakeScreenshot();
 

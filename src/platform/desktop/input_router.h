@@ -25,7 +25,8 @@ class InputRouter {
   void Press(ui::Vec2 pixel);
   void Move(ui::Vec2 pixel);
   void Release(ui::Vec2 pixel);
-  // notches > 0 scrolls towards the top of the content, as a wheel turned away from the player.
+  // notches > 0 scrolls towards the top of the content, as a wheel turned away from the player;
+  // over an open dropdown it moves the list by one option.
   void Wheel(ui::Vec2 pixel, float notches);
   bool down() const { return down_; }
 

@@ -282,6 +282,14 @@ void WidgetPainter::PaintDropdownList(const ui::Dropdown& dropdown, DrawList& li
     Text(context, dropdown.options[static_cast<std::size_t>(index)], dropdown.fontSize, ui::Alignment::Left,
          Inset(line, padding, 0), palette::kInk);
   }
+  const auto total = static_cast<float>(dropdown.options.size());
+  if (total <= static_cast<float>(count)) return;
+  const float travel = area.height - 12;
+  const float thumb = std::max(travel * static_cast<float>(count) / total, 24.0f);
+  const float top = (travel - thumb) * static_cast<float>(dropdown.firstVisibleOption) /
+                    (total - static_cast<float>(count));
+  Sprite(context, "fillBar", {area.Right() - 12, area.y + 6 + top, 6, thumb},
+         WithAlpha(palette::kMuted, 0.6f));
 }
 
 void WidgetPainter::PaintScrollIndicator(const ui::ScrollView& view, DrawList& list) {
