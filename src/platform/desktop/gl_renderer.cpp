@@ -76,7 +76,8 @@ unsigned Compile(const GlApi& gl, GLenum type, const std::string& source, const 
 }  // namespace
 
 bool GlRenderer::Init(bool gles) {
-  const std::string header = gles ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+  // highp: texture points on a 2048-texel atlas need more than mediump's ten bits.
+  const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
   const unsigned vertex = Compile(gl_, GL_VERTEX_SHADER, header + kVertexShader, log_);
   const unsigned fragment = Compile(gl_, GL_FRAGMENT_SHADER, header + kFragmentShader, log_);
   if (!vertex || !fragment) return false;
@@ -190,12 +191,10 @@ void GlRenderer::ApplyClip(const std::optional<ClipRect>& clip, int framebufferH
 
 void GlRenderer::Draw(const DrawList& list, Atlas& atlas, int framebufferWidth, int framebufferHeight,
                       const Letterbox& box) {
+  // The bars beside the canvas take the scene's backdrop colour, so a window of another shape
+  // shows a wider scene rather than black edges.
   gl_.Viewport(0, 0, framebufferWidth, framebufferHeight);
   gl_.Disable(GL_SCISSOR_TEST);
-  gl_.ClearColor(0, 0, 0, 1);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
-  gl_.Enable(GL_SCISSOR_TEST);
-  ApplyClip(std::nullopt, framebufferHeight, box);
   const ui::Color& background = list.background();
   gl_.ClearColor(background.r, background.g, background.b, 1);
   gl_.Clear(GL_COLOR_BUFFER_BIT);

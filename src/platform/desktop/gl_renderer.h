@@ -33,7 +33,7 @@ class GlRenderer {
   // gles picks the GLSL ES 3.00 dialect.
   bool Init(bool gles);
 
-  // Clears the framebuffer bound now (the bars black) and draws list into the letterbox.
+  // Clears the framebuffer bound now and draws list into the letterbox.
   void Draw(const DrawList& list, Atlas& atlas, int framebufferWidth, int framebufferHeight,
             const Letterbox& letterbox);
   // Draws into an offscreen framebuffer of that size and reads it back; nullopt when the driver
