@@ -287,10 +287,12 @@ void TextShaper::Shape(Paragraph& paragraph) {
   }
 }
 
-void TextShaper::LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout) {
+// Greedy: a line takes code points until the next would overflow, then breaks at the last break
+// opportunity before it. Returns the visible code points of each line.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> TextShaper::BreakLines(const Paragraph& paragraph,
+                                                                            float limit) {
   const auto size = static_cast<std::uint32_t>(paragraph.text.size());
-  const float limit = style.wrap && style.box.x > 0 ? style.box.x / style.fontSize : 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // visible code points per line
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
   std::uint32_t lineStart = 0;
   float width = 0;  // of [lineStart, i)
   for (std::uint32_t i = 0; i < size; ++i) {
@@ -308,32 +310,41 @@ void TextShaper::LayoutParagraph(Paragraph& paragraph, const TextStyle& style, T
     width += paragraph.advance[i];
   }
   spans.emplace_back(lineStart, size);
+  return spans;
+}
 
-  for (const auto& [first, end] : spans) {
-    std::vector<Piece> pieces;
-    for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
-      const Run& run = paragraph.runs[r];
-      const std::uint32_t from = std::max(run.start, first), to = std::min(run.end, end);
-      if (from < to) pieces.push_back({r, from, to, run.level});
-    }
-    ReorderPieces(pieces);
-    float x = 0;
-    for (const Piece& piece : pieces) {
-      for (const ShapedGlyph& shaped : paragraph.glyphs[piece.run]) {
-        if (shaped.cluster < piece.start || shaped.cluster >= piece.end) continue;
-        const std::uint32_t cluster = paragraph.offset + shaped.cluster;
-        const auto& colors = paragraph.marked->colors;
-        layout.glyphs.push_back({paragraph.runs[piece.run].face, shaped.glyph,
-                                 ui::Vec2{x + shaped.dx, -shaped.dy} * style.fontSize,
-                                 shaped.advance * style.fontSize, cluster,
-                                 cluster < colors.size() ? colors[cluster] : MarkedText::kOwnColor,
-                                 piece.level % 2 == 1, static_cast<std::uint32_t>(layout.lines.size())});
-        x += shaped.advance;
-      }
-    }
-    layout.lines.push_back({paragraph.offset + first, paragraph.offset + end, 0, x * style.fontSize, 0, 0});
-    layout.extent.x = std::max(layout.extent.x, x * style.fontSize);
+// The runs of the line in visual order, each run's glyphs as HarfBuzz put them.
+void TextShaper::PlaceLine(const Paragraph& paragraph, std::uint32_t first, std::uint32_t end,
+                           const TextStyle& style, TextLayout& layout) {
+  std::vector<Piece> pieces;
+  for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
+    const Run& run = paragraph.runs[r];
+    const std::uint32_t from = std::max(run.start, first), to = std::min(run.end, end);
+    if (from < to) pieces.push_back({r, from, to, run.level});
   }
+  ReorderPieces(pieces);
+  const auto& colors = paragraph.marked->colors;
+  const auto line = static_cast<std::uint32_t>(layout.lines.size());
+  float x = 0;
+  for (const Piece& piece : pieces) {
+    for (const ShapedGlyph& shaped : paragraph.glyphs[piece.run]) {
+      if (shaped.cluster < piece.start || shaped.cluster >= piece.end) continue;
+      const std::uint32_t cluster = paragraph.offset + shaped.cluster;
+      layout.glyphs.push_back(
+          {paragraph.runs[piece.run].face, shaped.glyph, ui::Vec2{x + shaped.dx, -shaped.dy} * style.fontSize,
+           shaped.advance * style.fontSize, cluster,
+           cluster < colors.size() ? colors[cluster] : MarkedText::kOwnColor, piece.level % 2 == 1, line});
+      x += shaped.advance;
+    }
+  }
+  layout.lines.push_back({paragraph.offset + first, paragraph.offset + end, 0, x * style.fontSize, 0, 0});
+  layout.extent.x = std::max(layout.extent.x, x * style.fontSize);
+}
+
+void TextShaper::LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout) {
+  const float limit = style.wrap && style.box.x > 0 ? style.box.x / style.fontSize : 0;
+  for (const auto& [first, end] : BreakLines(paragraph, limit))
+    PlaceLine(paragraph, first, end, style, layout);
 }
 
 ui::Vec2 TextLayout::CaretPosition(std::uint32_t index) const {

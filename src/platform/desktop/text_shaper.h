@@ -2,7 +2,10 @@
 // fallback per character, shaping (HarfBuzz), wrapping at the box width and alignment.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop/font_set.h"
 #include "platform/desktop/text_layout.h"
@@ -28,6 +31,10 @@ class TextShaper {
   struct Paragraph;
   void Shape(Paragraph& paragraph);
   void LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout);
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> BreakLines(const Paragraph& paragraph,
+                                                                         float limit);
+  static void PlaceLine(const Paragraph& paragraph, std::uint32_t first, std::uint32_t end,
+                        const TextStyle& style, TextLayout& layout);
 
   FontSet& fonts_;
   hb_buffer_t* buffer_;
