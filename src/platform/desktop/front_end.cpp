@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <array>
+
 #include "platform/desktop/png_file.h"
 
 namespace ww::desktop {
@@ -101,12 +103,30 @@ int FrontEnd::Run() {
 bool FrontEnd::Step(double deltaTime) {
   int width = 0, height = 0;
   window_->DrawableSize(width, height);
-  input_.Target(app_.FindAs<ui::Canvas>(ui::Canvas::kObjectName), Letterbox::Fit(width, height));
+  const Letterbox letterbox = Letterbox::Fit(width, height);
+  input_.Target(app_.FindAs<ui::Canvas>(ui::Canvas::kObjectName), letterbox);
+  if (keyboard_ && keyboard_->visible()) PlaceInputMethod(letterbox);
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
   app_.Frame(deltaTime);
   window_->Swap();
   return !quit_;
+}
+
+// The input method's candidate list opens below the overlay's field, not in a corner.
+void FrontEnd::PlaceInputMethod(const Letterbox& letterbox) {
+  const ui::Vec2 pixelsPerPoint = window_->PointsToPixels({1, 1});
+  const LocalRect field = KeyboardOverlay::kField;
+  const auto points = [&](float canvas, float offset, float perPoint) {
+    return static_cast<int>((canvas * letterbox.scale + offset) / perPoint);
+  };
+  SDL_Rect rect{points(field.x, static_cast<float>(letterbox.x), pixelsPerPoint.x),
+                points(field.y, static_cast<float>(letterbox.y), pixelsPerPoint.y),
+                points(field.width, 0, pixelsPerPoint.x), points(field.height, 0, pixelsPerPoint.y)};
+  const std::array<int, 4> placed{rect.x, rect.y, rect.w, rect.h};
+  if (placed == inputMethodRect_) return;
+  inputMethodRect_ = placed;
+  SDL_SetTextInputRect(&rect);
 }
 
 void FrontEnd::Paint(float pixelsPerUnit, double time) {

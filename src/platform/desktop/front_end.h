@@ -3,6 +3,7 @@
 // screenshots.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ class FrontEnd {
 
  private:
   void Draw();
+  void PlaceInputMethod(const Letterbox& letterbox);
   void Paint(float pixelsPerUnit, double time);
   void Handle(const SDL_Event& event);
   void HandleMouse(const SDL_Event& event);
@@ -73,7 +75,8 @@ class FrontEnd {
   DrawList list_;
   FrontEndOptions options_;
   bool quit_ = false;
-  long touchFinger_ = -1;  // the finger that drives the pointer, or -1
+  long touchFinger_ = -1;                 // the finger that drives the pointer, or -1
+  std::array<int, 4> inputMethodRect_{};  // where the input method was last told the field is
 };
 
 }  // namespace ww::desktop
