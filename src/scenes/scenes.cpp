@@ -1,6 +1,7 @@
 // The scene table of the game.
 #include "scenes/scenes.h"
 
+#include "front_end/main_menu_scene.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "scenes/showcase_scene.h"
@@ -21,8 +22,9 @@ void BuildGameScene(core::Scene& scene, const Assets& assets, const char* layout
 }  // namespace
 
 void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
-  scenes.Register(0, "MainMenu",
-                  [assets](core::Scene& scene) { BuildGameScene(scene, assets, "main_menu"); });
+  scenes.Register(0, "MainMenu", [assets](core::Scene& scene) {
+    front_end::BuildMainMenuScene(scene, assets.Layout("main_menu"));
+  });
   scenes.Register(1, "Gameplay", [assets](core::Scene& scene) { BuildGameScene(scene, assets, "gameplay"); });
   scenes.Register(2, "OnlineGameplay",
                   [assets](core::Scene& scene) { BuildGameScene(scene, assets, "online_gameplay"); });

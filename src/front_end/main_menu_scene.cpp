@@ -1,0 +1,36 @@
+// The main-menu scene's objects, in the order they depend on each other.
+#include "front_end/main_menu_scene.h"
+
+#include "front_end/ignore_ui_raycast_when_inactive.h"
+#include "front_end/input_field_select_all.h"
+#include "front_end/loading_animation.h"
+#include "front_end/main_menu.h"
+#include "front_end/settings.h"
+#include "platform/ui/canvas.h"
+#include "roster/add_players.h"
+#include "roster/load_game.h"
+#include "roster/player_library.h"
+#include "roster/record_death_sound.h"
+#include "text/localization.h"
+
+namespace ww::front_end {
+
+void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout) {
+  auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
+  canvas.AddLayout(ui::Layout::Load(layout));
+  auto& localization = scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
+  scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
+  auto& recorder = scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName);
+  auto& library =
+      scene.Add<roster::PlayerLibrary>(roster::PlayerLibrary::kObjectName, canvas, localization, recorder);
+  scene.Add<roster::AddPlayers>(roster::AddPlayers::kObjectName, canvas, library, recorder);
+  scene.Add<Settings>(Settings::kObjectName, canvas, localization);
+  scene.Add<MainMenu>(MainMenu::kObjectName, canvas, library);
+  scene.Add<LoadingAnimation>("LoadingAnimation", canvas.Require<ui::Panel>("loadingSpinner"));
+  scene.Add<IgnoreUiRaycastWhenInactive>("loadingScreenRaycast", canvas.Require<ui::Panel>("loadingScreen"));
+  for (const char* field : {"playerName", "editPlayerInputField"}) {
+    scene.Add<InputFieldSelectAll>(std::string(field) + "SelectAll", canvas.Require<ui::InputField>(field));
+  }
+}
+
+}  // namespace ww::front_end
