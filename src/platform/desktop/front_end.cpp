@@ -208,10 +208,8 @@ void FrontEnd::HandleMouse(const SDL_Event& event) {
       return;
     case SDL_MOUSEWHEEL: {
       if (event.wheel.which == SDL_TOUCH_MOUSEID) return;
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
       const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      return input_.Wheel(pixel(x, y), event.wheel.preciseY * flip);
+      return input_.Wheel(pixel(event.wheel.mouseX, event.wheel.mouseY), event.wheel.preciseY * flip);
     }
     default:
       return;
