@@ -22,7 +22,22 @@ struct Sink {
   std::string& out;
   void write(const char* data, std::size_t size) { out.append(data, size); }
 };
-using Packer = msgpack::packer<Sink>;
+
+// msgpack-cxx packs a float that holds a whole number as an integer; the wire keeps a float a
+// float, so floats are written here.
+class Packer : public msgpack::packer<Sink> {
+ public:
+  explicit Packer(Sink& sink) : msgpack::packer<Sink>(sink), sink_(sink) {}
+  void PackFloat32(float value) {
+    char bytes[5] = {static_cast<char>(0xca)};
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    for (int i = 4; i >= 1; --i, bits >>= 8) bytes[i] = static_cast<char>(bits & 0xff);
+    sink_.write(bytes, sizeof bytes);
+  }
+
+ private:
+  Sink& sink_;
+};
 using Object = msgpack::object;
 
 // The fields of every record in wire order; one table serves encoding and decoding.
@@ -121,7 +136,7 @@ void Put(Packer& p, const Value& value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
           p.pack_nil();
         } else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
-          p.pack_float(v);
+          p.PackFloat32(v);
         } else {
           Put(p, v);
         }
@@ -245,8 +260,9 @@ bool Get(const Object& o, Value& out) {
       out = number;
       return true;
     }
+    // Exact: msgpack-cxx widens a float32 to the double it keeps. Doubles are refused rather than
+    // narrowed.
     case msgpack::type::FLOAT32:
-    case msgpack::type::FLOAT64:
       out = static_cast<float>(o.via.f64);
       return true;
     case msgpack::type::STR:
@@ -318,7 +334,7 @@ bool GetAlternative(std::size_t index, const Object* items, std::uint32_t count,
     ok = GetFields(items, count, message);
     if (ok) out = std::move(message);
   };
-  ((index == I ? (attempt.template operator()<I>(), true) : false) || ...);
+  (void)((index == I ? (attempt.template operator()<I>(), true) : false) || ...);
   return ok;
 }
 

@@ -98,6 +98,12 @@ TEST(WireTest, FieldsKeepTheirValuesAndTypes) {
   const Values& payload = std::get<RaiseEvent>(event.messages[0]).payload;
   EXPECT_EQ(payload, (Values{std::int32_t{3}, std::string("ANA"), true, 0.5f}));
 
+  // A float that holds a whole number stays a float, and an int an int.
+  const auto whole = DecodeServerFrame(
+      EncodeFrame(ServerMessage(CallDelivered{1, 1, "TimerActive", {3.0f, 0.0f, -2.0f, std::int32_t{3}}})));
+  ASSERT_TRUE(whole.ok()) << whole.error;
+  EXPECT_EQ(std::get<CallDelivered>(whole.messages[0]).args, (Values{3.0f, 0.0f, -2.0f, std::int32_t{3}}));
+
   const auto joined = DecodeServerFrame(EncodeFrame(EveryServerMessage()[4]));
   ASSERT_TRUE(joined.ok());
   const auto& room = std::get<RoomJoined>(joined.messages[0]);
@@ -164,6 +170,7 @@ TEST(WireTest, MalformedFramesAreRefusedWhole) {
       {"an argument of a map", Pack(8, 1, "M", 0, std::vector<std::map<int, int>>{{{1, 2}}})},
       {"an array claiming four billion items", std::string("\xdd\xff\xff\xff\xff\x0a", 6)},
       {"nesting deeper than any message", deep},
+      {"a double, which no encoder of ours writes", Pack(8, 1, "M", 0, std::vector<double>{0.5})},
       {"a vector of the wrong size", std::string("\x95\x08\x01\xa1M\x00\x91\xd4\x01\x00", 10)},
   };
   for (const auto& c : cases) {
