@@ -14,9 +14,11 @@
 #include "platform/core/app.h"
 #include "platform/headless/headless_services.h"
 #include "platform/net/curl_http_client.h"
+#include "platform/net/realtime_client.h"
 #include "platform/script/scenario_runner.h"
 #include "platform/services/deployment.h"
 #include "scenes/scenes.h"
+#include "servers/realtime/realtime_server.h"
 
 namespace {
 
@@ -47,6 +49,39 @@ std::filesystem::path MakeTemporaryDataFolder() {
   return pattern;
 }
 
+// One device: the headless services over its own data folder, the network clients and the scenes.
+void SetUpDevice(ww::core::App& app, const std::filesystem::path& data, const std::filesystem::path& assets) {
+  ww::headless::InstallHeadlessServices(app, data);
+  app.services().Set<ww::services::Http>(std::make_unique<ww::net::CurlHttpClient>());
+  app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
+  ww::scenes::RegisterScenes(app.scenes(), {assets});
+}
+
+// The realtime service of `realtime start`, in this process on a free loopback port.
+struct RealtimeService {
+  ww::script::Outcome Start(const std::vector<ww::core::App*>& devices) {
+    ww::realtime::ServerSettings settings;
+    settings.port = 0;
+    // Headless frames run far faster than real time, and so do the calls a game sends per frame.
+    settings.messagesPerSecond = settings.messageBurst = 1 << 20;
+    server = std::make_unique<ww::realtime::RealtimeServer>(settings, ww::realtime::StandardErrorLog());
+    if (!server->Start()) return ww::script::Outcome::Failed("the realtime service did not start");
+    for (ww::core::App* device : devices) Use(*device);
+    return ww::script::Outcome::Ok();
+  }
+  // Points the device at the service; its frames then wait for the service's answers.
+  void Use(ww::core::App& device) const {
+    auto& deployment = device.Get<ww::services::Deployment>();
+    deployment.realtimeUrl = server->url();
+    ww::net::RealtimeClientOptions options;
+    options.url = deployment.realtimeUrl;
+    options.settleBeforePoll = true;
+    device.services().Set<ww::services::Realtime>(
+        std::make_unique<ww::net::RealtimeClient>(options, device.log()));
+  }
+  std::unique_ptr<ww::realtime::RealtimeServer> server;
+};
+
 int RunScript(const Options& options, const std::filesystem::path& data, const char* program) {
   std::ifstream in(options.script, std::ios::binary);
   if (!in) {
@@ -60,12 +95,17 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
     std::cerr << "wordward-script: no assets folder found; give --assets DIR\n";
     return 2;
   }
+  RealtimeService realtime;
   ww::core::App app;
-  ww::headless::InstallHeadlessServices(app, data);
-  app.services().Set<ww::services::Http>(std::make_unique<ww::net::CurlHttpClient>());
-  app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
-  ww::scenes::RegisterScenes(app.scenes(), {assets});
+  SetUpDevice(app, data, assets);
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  runner.makeDevice = [&](const std::string& name) {
+    auto device = std::make_unique<ww::core::App>();
+    SetUpDevice(*device, data / "devices" / name, assets);
+    if (realtime.server) realtime.Use(*device);
+    return device;
+  };
+  runner.startRealtime = [&](const std::vector<ww::core::App*>& devices) { return realtime.Start(devices); };
   ww::app::ContentSource content(runner, assets.parent_path() / "content");
   return runner.Run(text.str(), options.script.filename().string());
 }

@@ -18,6 +18,7 @@ ScenarioRunner::ScenarioRunner(core::App& app, std::ostream& out, std::ostream& 
   AddWidgetCommands();
   AddTableCommands();
   AddInspectCommands();
+  AddOnlineCommands();
 }
 
 void ScenarioRunner::AddCommand(std::string name, int minArgs, int maxArgs, Handler handler) {

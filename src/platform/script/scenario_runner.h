@@ -48,6 +48,12 @@ class ScenarioRunner {
   // Runs before every open, so a later layer can prepare what the scene needs (a content server).
   void AddOpenHook(std::function<Outcome()> hook) { openHooks_.push_back(std::move(hook)); }
 
+  // Online scripts, set by the program: makeDevice builds a further device (`device NAME`) the way
+  // the first was built; startRealtime (`realtime start`) starts a realtime service in this process
+  // and points the devices at it, as makeDevice does with every later one.
+  std::function<std::unique_ptr<core::App>(const std::string& name)> makeDevice;
+  std::function<Outcome(const std::vector<core::App*>& devices)> startRealtime;
+
   core::App& app() const { return *app_; }
   // Switches the App the next commands drive.
   void SetApp(core::App& app) { app_ = &app; }
@@ -70,6 +76,7 @@ class ScenarioRunner {
   void AddWidgetCommands();
   void AddTableCommands();
   void AddInspectCommands();
+  void AddOnlineCommands();
 
   // The shown widget of that name (of the kind T), or why there is none.
   ui::Canvas* CurrentCanvas() const;
