@@ -67,8 +67,8 @@ TEST(DesktopSettingsTest, TheFileFillsWhatTheFlagsLeft) {
 }
 
 TEST(DesktopSettingsTest, TheDataFolderFollowsXdg) {
-  EXPECT_EQ(DefaultDataFolder("/x", "/home/a"), std::filesystem::path("/x/wordward"));
-  EXPECT_EQ(DefaultDataFolder("", "/home/a"), std::filesystem::path("/home/a/.local/share/wordward"));
+  EXPECT_EQ(DefaultDataFolder("/xdg", "/h/ana"), std::filesystem::path("/xdg/wordward"));
+  EXPECT_EQ(DefaultDataFolder("", "/h/ana"), std::filesystem::path("/h/ana/.local/share/wordward"));
   EXPECT_EQ(DefaultDataFolder(nullptr, nullptr), std::filesystem::path("wordward-data"));
 }
 
