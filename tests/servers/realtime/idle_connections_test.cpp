@@ -25,7 +25,12 @@ using tcp = asio::ip::tcp;
 constexpr long kWanted = 10000;
 constexpr long kSpareDescriptors = 200;
 // Far above what a connection needs; a leak or a per-connection buffer left behind breaks it.
+// AddressSanitizer's red zones and shadow memory make every allocation several times larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMaximumBytesPerConnection = 128 * 1024;
+#else
 constexpr long kMaximumBytesPerConnection = 32 * 1024;
+#endif
 constexpr std::size_t kInFlight = 256;  // connections opening at once, to stay inside the backlog
 
 // Connects, says hello, waits for the welcome, then keeps reading so that pings are answered.
