@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/add_players.h"
 #include "roster/load_game.h"
+#include "roster/player_images.h"
 #include "roster/player_library.h"
 #include "roster/record_death_sound.h"
 #include "text/localization.h"
@@ -20,6 +21,7 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   canvas.AddLayout(ui::Layout::Load(layout));
   auto& localization = scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
+  scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
   auto& recorder = scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName);
   auto& library =
       scene.Add<roster::PlayerLibrary>(roster::PlayerLibrary::kObjectName, canvas, localization, recorder);

@@ -6,6 +6,13 @@
 #include "text/dictionary/dictionary_table.h"
 
 namespace ww::front_end {
+namespace {
+
+bool IsOption(const ui::Dropdown& selector, int position) {
+  return position >= 0 && position < static_cast<int>(selector.options.size());
+}
+
+}  // namespace
 
 Settings::Settings(ui::Canvas& canvas, text::Localization& localization)
     : localization_(localization),
@@ -17,13 +24,14 @@ Settings::Settings(ui::Canvas& canvas, text::Localization& localization)
 
 void Settings::Start() {
   auto& prefs = app().Get<services::Prefs>();
+  // A stored value outside the options (a damaged store) leaves the selector at its first option.
   if (prefs.HasKey("language")) {
     languageNum = prefs.GetInt("language");
-    languageSelector_.value = languageNum;
+    if (IsOption(languageSelector_, languageNum)) languageSelector_.value = languageNum;
   }
   if (prefs.HasKey("cultsNumber")) {
     cultsNum = prefs.GetInt("cultsNumber");
-    numberOfCults_.value = cultsNum - 1;
+    if (IsOption(numberOfCults_, cultsNum - 1)) numberOfCults_.value = cultsNum - 1;
   } else {
     cultsNum = 1;
     prefs.SetInt("cultsNumber", 1);

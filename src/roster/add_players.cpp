@@ -7,6 +7,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/player_files.h"
+#include "roster/player_images.h"
 #include "roster/player_library.h"
 #include "roster/record_death_sound.h"
 
@@ -77,7 +78,11 @@ void AddPlayers::SavePlayer() {
     playerLibrary_.StartSequence(playerLibrary_.PlayerExists());
     return;
   }
-  StoreNewSlot(PhotoValue());
+  const std::string photo = PhotoValue();
+  // The name's photo path joins the cache even without a photo, holding the preview as it is.
+  const auto path = app().Get<services::Storage>().FullPath(PhotoFileName(nameOfPlayer));
+  if (PlayerImages* cache = playerLibrary_.playerImages(); cache && path) cache->Put(path->string(), picture);
+  StoreNewSlot(photo);
   playerLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();

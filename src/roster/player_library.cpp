@@ -9,6 +9,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/add_players.h"
+#include "roster/player_images.h"
 
 namespace ww::roster {
 namespace {
@@ -73,6 +74,8 @@ void PlayerLibrary::Awake() {
 void PlayerLibrary::Start() {
   addPlayers_ = app().FindAs<AddPlayers>(AddPlayers::kObjectName);
   if (!addPlayers_) Log("PlayerLibrary: no add screen, so the edit screen cannot save");
+  playerImages_ = app().FindAs<PlayerImages>(PlayerImages::kObjectName);
+  if (!playerImages_) Log("PlayerLibrary: no PlayerImages, so the local game gets no photos");
   StartSequence(LoadPlayers());
 }
 
@@ -215,10 +218,12 @@ core::Sequence PlayerLibrary::LoadImage(std::shared_ptr<PlayerInLibrary> entry, 
     if (!image) Log("photo " + path + " is not a JPEG; showing noImage");
   }
   entry->imageLoaded = true;
+  const auto picture = image ? ToPicture(*image) : nullptr;
   if (IsShown(*entry)) {
     ShowNoImage(*entry);
-    if (image) entry->image->picture = ToPicture(*image);
+    entry->image->picture = picture;
   }
+  if (picture && playerImages_) playerImages_->Put(path, picture);
   imageLoaded = true;
 }
 

@@ -16,6 +16,7 @@
 namespace ww::roster {
 
 class AddPlayers;
+class PlayerImages;
 class RecordDeathSound;
 
 // One shown entry: the button "playerEntry" + slot with the player's photo and name.
@@ -66,6 +67,9 @@ class PlayerLibrary : public core::Behaviour {
   std::string oldPlayerName;
   bool imageLoaded = false;
 
+  // The process-wide photo cache; null only when the scene lacks one (logged).
+  PlayerImages* playerImages() const { return playerImages_; }
+
   void Reflect(core::Fields& fields) const override;
 
  private:
@@ -87,6 +91,7 @@ class PlayerLibrary : public core::Behaviour {
   text::Localization& localization_;
   RecordDeathSound& recordDeathSound_;
   AddPlayers* addPlayers_ = nullptr;  // lends the edit screen its working name and photo
+  PlayerImages* playerImages_ = nullptr;
   ui::Widget& playerList_;
   ui::Image& noImage_;
   ui::Image& emptyImage_;

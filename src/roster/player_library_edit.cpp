@@ -8,6 +8,7 @@
 #include "platform/services/storage.h"
 #include "roster/add_players.h"
 #include "roster/player_files.h"
+#include "roster/player_images.h"
 #include "roster/player_library.h"
 #include "roster/record_death_sound.h"
 
@@ -84,6 +85,7 @@ void PlayerLibrary::StorePhoto(const std::string& file, int num) {
     Log("cannot write the photo " + file + "; the player keeps the old one");
     return;
   }
+  if (playerImages_) playerImages_->Put(path, addPlayers_->picture);
   app().Get<services::Prefs>().SetString(SlotKey(num, "Picture"), path);
   playerPictures[static_cast<std::size_t>(num - 1)] = path;
   for (const auto& entry : playersInLibrary) {
