@@ -44,7 +44,12 @@ void RealtimeClient::Report(const std::function<void(RealtimeListener&)>& report
 }
 
 void RealtimeClient::Connect() {
-  if (connection_) return;
+  if (connection_) {
+    // A connection that has ended, but whose report has not run yet, is replaced.
+    std::lock_guard lock(mutex_);
+    if (!link_.closed) return;
+  }
+  connection_.reset();
   ++generation_;
   const std::uint64_t generation = generation_;
   std::string error;

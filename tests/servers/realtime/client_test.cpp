@@ -99,6 +99,23 @@ TEST_F(ClientTest, ADisconnectInsideAReportDropsTheRestOfTheBatchAndIsReportedIt
   EXPECT_TRUE(a.recorder.Has("disconnected: disconnected by this device"));
 }
 
+TEST_F(ClientTest, AConnectionThatEndedIsReopenedEvenBeforeItsReportRan) {
+  Device& a = AddDevice();
+  a.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return a.client->connected(); }));
+  const int port = server_->port();
+  server_->Stop();
+  ASSERT_TRUE(a.client->WaitForReplies(5));  // returns once the connection has ended
+  settings_.port = port;
+  server_ = std::make_unique<RealtimeServer>(settings_, [](std::string_view) {});
+  ASSERT_TRUE(server_->Start());
+  a.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return a.recorder.Count("connected") == 2; }));
+  EXPECT_TRUE(a.client->connected());
+  EXPECT_FALSE(a.recorder.Has("disconnected: server shutting down"))
+      << "the old connection's report is stale";
+}
+
 TEST_F(ClientTest, ANetworkFailureIsReportedWithItsReason) {
   const int port = server_->port();
   server_.reset();

@@ -89,6 +89,7 @@ class Realtime : public core::Service {
   virtual void RemoveListener(RealtimeListener& listener) = 0;
 
   // Connects with the application id and version it was made with; OnConnected or OnDisconnected.
+  // Does nothing while a connection is open or opening.
   virtual void Connect() = 0;
   // Ends the connection; a room member stays inactive for the room's time-to-live.
   virtual void Disconnect() = 0;
@@ -105,6 +106,7 @@ class Realtime : public core::Service {
   virtual void JoinRoom(const std::string& name, const std::string& password = {}) = 0;
   // Back into the last room under the same actor number, while the room still keeps the player.
   virtual bool RejoinRoom() = 0;
+  // Leaves for good; the room list comes again after JoinLobby.
   virtual void LeaveRoom() = 0;
   // The room this device is in, or null.
   virtual const RoomState* room() const = 0;
