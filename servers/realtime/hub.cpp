@@ -47,12 +47,6 @@ void Hub::Close(Peer& peer) {
   clients_.erase(it);
 }
 
-std::size_t Hub::rooms() const {
-  std::size_t count = 0;
-  for (const auto& [key, application] : applications_) count += application->rooms.size();
-  return count;
-}
-
 std::string Hub::RefuseHello(const wire::Hello& hello) const {
   if (hello.protocol != wire::kProtocolVersion)
     return "protocol " + std::to_string(hello.protocol) + " is not served; this service speaks " +

@@ -28,7 +28,6 @@ class Hub final : private RoomHost {
   void Handle(Peer& peer, services::wire::ClientMessage&& message);
   // The connection is gone: a room member stays inactive for the room's time-to-live.
   void Close(Peer& peer);
-  std::size_t rooms() const;
   // Lets every room go, so that no timer keeps the loop running; for the server's stop.
   void Stop();
 

@@ -170,6 +170,22 @@ TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   EXPECT_TRUE(b.client->connected());
 }
 
+TEST_F(LimitsTest, ConnectionsPastTheLimitAreRefusedUntilOneIsGivenBack) {
+  Restart([](ServerSettings& s) { s.maxConnections = 2; });
+  auto first = std::make_unique<RawClient>();
+  RawClient second;
+  RawClient third;
+  ASSERT_TRUE(first->Connect(server_->port()));
+  ASSERT_TRUE(second.Connect(server_->port()));
+  EXPECT_FALSE(third.Connect(server_->port()));
+  EXPECT_EQ(server_->connections(), 2u);
+  EXPECT_TRUE(ServerLogged("at the limit of 2 connections: refusing more"));
+  first.reset();
+  ASSERT_TRUE(RunUntil([&] { return server_->connections() == 1; }));
+  RawClient fourth;
+  EXPECT_TRUE(fourth.Connect(server_->port()));
+}
+
 TEST_F(LimitsTest, StoppingTellsEveryClientWhy) {
   Device& a = AddMember("ward");
   Device& watcher = AddDevice();
