@@ -219,9 +219,11 @@ core::Sequence PlayerLibrary::LoadImage(std::shared_ptr<PlayerInLibrary> entry, 
   }
   entry->imageLoaded = true;
   const auto picture = image ? ToPicture(*image) : nullptr;
-  if (IsShown(*entry)) {
-    ShowNoImage(*entry);
+  if (IsShown(*entry) && picture) {
     entry->image->picture = picture;
+    entry->image->color = ui::Color{};  // a photo shows untinted
+  } else if (IsShown(*entry)) {
+    ShowNoImage(*entry);
   }
   if (picture && playerImages_) playerImages_->Put(path, picture);
   imageLoaded = true;

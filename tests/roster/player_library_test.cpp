@@ -122,7 +122,10 @@ TEST_F(Library, ProgressBarAdvancesInQuartersOverARemovedSlot) {
   ASSERT_EQ(library().playersInLibrary.size(), 3u);
   EXPECT_EQ(library().playersInLibrary[1]->num, 3);
   EXPECT_TRUE(library().AllImagesLoaded());
-  for (int slot : {1, 3, 4}) EXPECT_NE(EntryImage(slot).picture, nullptr) << slot;
+  for (int slot : {1, 3, 4}) {
+    EXPECT_NE(EntryImage(slot).picture, nullptr) << slot;
+    EXPECT_EQ(ui::ToHex(EntryImage(slot).color), "#ffffff") << "a photo is shown untinted";
+  }
 }
 
 struct BadPhoto {
