@@ -16,6 +16,16 @@ void Widget::RemoveChild(const Widget& child) {
   std::erase_if(children_, [&child](const auto& owned) { return owned.get() == &child; });
 }
 
+std::unique_ptr<Widget> Widget::TakeChild(const Widget& child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&child](const auto& owned) { return owned.get() == &child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Widget> taken = std::move(*it);
+  children_.erase(it);
+  taken->parent_ = nullptr;
+  return taken;
+}
+
 void Widget::SetSiblingIndex(std::size_t index) {
   if (!parent_) return;
   auto& siblings = parent_->children_;

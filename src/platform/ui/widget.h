@@ -67,6 +67,8 @@ class Widget : public core::Reflectable {
   }
   // Removes and frees a child (for lists rebuilt from templates).
   void RemoveChild(const Widget& child);
+  // Hands a child over, unparented, so that it can move under another parent; null for a stranger.
+  std::unique_ptr<Widget> TakeChild(const Widget& child);
   void SetSiblingIndex(std::size_t index);
 
   // The size this widget has in its parent's space once stretching is applied.

@@ -121,5 +121,21 @@ TEST_F(CanvasTest, SortingOrderDrawsALayerAboveLaterSiblings) {
   EXPECT_EQ(order.back()->name(), "okButton");
 }
 
+TEST_F(CanvasTest, ATakenChildMovesUnderAnotherParentWithItsSubtree) {
+  Widget& over = *canvas->Find("over");
+  Widget& popup = *canvas->Find("popup");
+  std::unique_ptr<Widget> taken = canvas->root().TakeChild(over);
+  ASSERT_EQ(taken.get(), &over);
+  EXPECT_EQ(over.parent(), nullptr);
+  EXPECT_EQ(canvas->Find("overText"), nullptr);
+  popup.AddChild(std::move(taken));
+  EXPECT_EQ(over.parent(), &popup);
+  EXPECT_EQ(canvas->Find("overText")->parent(), &over);
+  // The popup starts at x 1000, so the button is now drawn and pressed there.
+  Tap({1350, 150});
+  EXPECT_EQ(clicks, (std::vector<std::string>{"over"}));
+  EXPECT_EQ(canvas->root().TakeChild(over), nullptr);
+}
+
 }  // namespace
 }  // namespace ww::ui
