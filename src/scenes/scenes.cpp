@@ -7,6 +7,7 @@
 #include "scenes/showcase_scene.h"
 #include "scenes/table_test_scene.h"
 #include "scenes/widget_test_scene.h"
+#include "table/gameplay_scene.h"
 #include "text/localization.h"
 
 namespace ww::scenes {
@@ -25,7 +26,9 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
   scenes.Register(0, "MainMenu", [assets](core::Scene& scene) {
     front_end::BuildMainMenuScene(scene, assets.Layout("main_menu"));
   });
-  scenes.Register(1, "Gameplay", [assets](core::Scene& scene) { BuildGameScene(scene, assets, "gameplay"); });
+  scenes.Register(1, "Gameplay", [assets](core::Scene& scene) {
+    table::BuildGameplayScene(scene, assets.Layout("gameplay"));
+  });
   scenes.Register(2, "OnlineGameplay",
                   [assets](core::Scene& scene) { BuildGameScene(scene, assets, "online_gameplay"); });
   scenes.RegisterTest(

@@ -1,0 +1,101 @@
+// The common words: their draw, the choice screen with its keyboard edits, and its OK.
+#include "local_game/gameplay_screens.h"
+#include "local_game/rules.h"
+#include "platform/core/app.h"
+
+namespace ww::local_game {
+namespace {
+
+// Two words fill the common-word plate; the text under it moves down to clear the second line.
+constexpr ui::Vec2 kOtherTextBelowTwoWords{0, 290};
+
+}  // namespace
+
+void GameplayManager::ChangeCommonWord() {
+  Screens& s = *screens_;
+  s.startUp.SetActive(false);
+  s.changeCommonWord.SetActive(true);
+  SetWord();
+  s.twoCommonWords.SetActive(difficulty == 2);
+  s.oneCommonWord.SetActive(difficulty == 1);
+}
+
+void GameplayManager::SetWord() {
+  if (difficulty <= 0) return;
+  std::vector<std::string> drawn;
+  for (int i = 0; i < difficulty && i < 2; ++i) {
+    auto word = DrawWord(words, app().random(), drawnWords_);
+    if (!word) {
+      Log("the word list ran out; the common words stay as they were");
+      return;
+    }
+    drawn.push_back(*word);
+  }
+  Screens& s = *screens_;
+  if (difficulty == 1) {
+    s.onlyOneCommonWord.text = drawn[0];
+    ShowCommonWords(drawn[0], "");
+    return;
+  }
+  s.commonWord1.text = firstCommonWord = drawn[0];
+  s.commonWord2.text = secondCommonWord = drawn[1];
+  ShowCommonWords(firstCommonWord, secondCommonWord);
+  s.commonWordOtherText.rect.position = kOtherTextBelowTwoWords;
+}
+
+// The day panels show two words on two lines; the machine shows them joined by a comma.
+void GameplayManager::ShowCommonWords(const std::string& first, const std::string& second) {
+  Screens& s = *screens_;
+  if (difficulty == 2) {
+    s.commonWordText.text = first + "\n" + second;
+    s.machineCommonWord.text = first + "," + second;
+  } else {
+    s.commonWordText.text = s.machineCommonWord.text = first;
+  }
+}
+
+void GameplayManager::OnlyOneCommonWordChange() { OpenCommonWordKeyboard(screens_->onlyOneCommonWord.text); }
+
+void GameplayManager::FirstCommonWordChange() {
+  firstCommonWordEdit = true;
+  OpenCommonWordKeyboard(screens_->commonWord1.text);
+}
+
+void GameplayManager::SecondCommonWordChange() {
+  firstCommonWordEdit = false;
+  OpenCommonWordKeyboard(screens_->commonWord2.text);
+}
+
+void GameplayManager::OpenCommonWordKeyboard(const std::string& text) {
+  if (auto* keyboard = app().services().Find<services::Keyboard>())
+    changeCommonWordKeyboard = keyboard->Open(text);
+}
+
+// The word is taken as typed: the table may write it in any case.
+void GameplayManager::CompleteCommonWordEdit() {
+  const auto handle = std::exchange(changeCommonWordKeyboard, nullptr);
+  if (handle->status != services::KeyboardHandle::Status::Done) return;
+  Screens& s = *screens_;
+  const std::string& typed = handle->text;
+  if (difficulty == 2) {
+    if (firstCommonWordEdit) {
+      s.commonWord1.text = firstCommonWord = typed;
+    } else {
+      s.commonWord2.text = secondCommonWord = typed;
+    }
+    ShowCommonWords(firstCommonWord, secondCommonWord);
+  } else if (difficulty == 1) {
+    s.onlyOneCommonWord.text = typed;
+    ShowCommonWords(typed, "");
+  }
+}
+
+void GameplayManager::ChangeCommonWordOkButton() {
+  screens_->changeCommonWord.SetActive(false);
+  // An edit still open when the choice closes no longer has a word to change.
+  changeCommonWordKeyboard.reset();
+  playerTurn = 0;
+  PlayerMeeting();
+}
+
+}  // namespace ww::local_game

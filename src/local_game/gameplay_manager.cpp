@@ -1,0 +1,259 @@
+// The controller's widgets and handlers, its life in the scene, and its per-frame and per-step work.
+#include "local_game/gameplay_manager.h"
+
+#include <cmath>
+
+#include "local_game/gameplay_screens.h"
+#include "local_game/seating_table.h"
+#include "platform/core/app.h"
+#include "platform/services/device.h"
+
+namespace ww::local_game {
+namespace {
+
+std::vector<ui::Button*> Buttons(ui::Canvas& canvas, std::initializer_list<const char*> names) {
+  std::vector<ui::Button*> buttons;
+  for (const char* name : names) buttons.push_back(&canvas.Require<ui::Button>(name));
+  return buttons;
+}
+
+std::vector<ui::Widget*> AllNamed(ui::Canvas& canvas, const char* name) {
+  auto all = canvas.FindAll(name);
+  if (all.empty()) throw std::runtime_error(std::string("missing widget '") + name + "'");
+  return all;
+}
+
+}  // namespace
+
+ui::Label& CaptionOf(ui::Button& button) {
+  for (const auto& child : button.children()) {
+    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return *label;
+  }
+  throw std::runtime_error("button '" + button.name() + "' has no caption");
+}
+
+GameplayManager::Screens::Screens(ui::Canvas& c)
+    : startUp(c.Require<ui::Widget>("startUp")),
+      startUpText(c.Require<ui::Label>("startUpText")),
+      numberOfCultsDropdown(c.Require<ui::Dropdown>("numberOfCultsDropdown")),
+      difficultyDropdown(c.Require<ui::Dropdown>("difficultyDropdown")),
+      commonWordDropdown(c.Require<ui::Dropdown>("commonWordDropdown")),
+      funniestPlayerPowerDropdown(c.Require<ui::Dropdown>("funniestPlayerPowerDropdown")),
+      cultistsCanKillThemselvesToggle(c.Require<ui::Toggle>("cultistsCanKillThemselvesToggle")),
+      languageSelector(c.Require<ui::Dropdown>("languageSelector")),
+      letsGoButton(c.Require<ui::Button>("letsGoButton")),
+      wordListTooShortText(c.Require<ui::Label>("wordListTooShortText")),
+      changeCommonWord(c.Require<ui::Widget>("changeCommonWord")),
+      oneCommonWord(c.Require<ui::Widget>("oneCommonWord")),
+      twoCommonWords(c.Require<ui::Widget>("twoCommonWords")),
+      onlyOneCommonWord(c.Require<ui::Label>("onlyOneCommonWord")),
+      commonWord1(c.Require<ui::Label>("commonWord1")),
+      commonWord2(c.Require<ui::Label>("commonWord2")),
+      commonWordText(c.Require<ui::Label>("commonWordText")),
+      machineCommonWord(c.Require<ui::Label>("machineCommonWord")),
+      commonWordOtherText(c.Require<ui::Label>("commonWordOtherText")),
+      commonWordContent(c.Require<ui::Widget>("commonWordContent")),
+      playerMeeting(c.Require<ui::Widget>("playerMeeting")),
+      playerMeetingBackground(c.Require<ui::Image>("playerMeetingBackground")),
+      playerMeetingAvatar(c.Require<ui::Image>("playerMeetingAvatar")),
+      playerMeetingAvatarInitial(c.Require<ui::Label>("playerMeetingAvatarInitial")),
+      playerMeetingAvatarNameText(c.Require<ui::Label>("playerMeetingAvatarNameText")),
+      confirmation(c.Require<ui::Widget>("confirmation")),
+      avatarConfirmButtonText(c.Require<ui::Label>("avatarConfirmButtonText")),
+      handTheDeviceText(c.Require<ui::Label>("handTheDeviceText")),
+      showRole(c.Require<ui::Widget>("showRole")),
+      showRoleAvatar(c.Require<ui::Image>("showRoleAvatar")),
+      showRoleAvatarInitial(c.Require<ui::Label>("showRoleAvatarInitial")),
+      showRoleAvatarNameText(c.Require<ui::Label>("showRoleAvatarNameText")),
+      showRoleButton(c.Require<ui::Button>("showRoleButton")),
+      showRoleButtonBackground(c.Require<ui::Widget>("showRoleButtonBackground")),
+      holdToSeeRoleButtonText(c.Require<ui::Label>("holdToSeeRoleButtonText")),
+      roleDescription(c.Require<ui::Label>("roleDescription")),
+      roleDescriptionText(c.Require<ui::Label>("roleDescriptionText")),
+      teamText(c.Require<ui::Label>("teamText")),
+      okButton(c.Require<ui::Button>("okButton")),
+      dayStart(c.Require<ui::Widget>("dayStart")),
+      sanesDescriptionText(c.Require<ui::Label>("sanesDescriptionText")),
+      rulesText(c.Require<ui::Label>("rulesText")),
+      timer(c.Require<ui::Widget>("timer")),
+      nightGuess(c.Require<ui::Widget>("nightGuess")),
+      cultistsGuessSummary(c.Require<ui::Widget>("cultistsGuessSummary")),
+      nextDayStarts(c.Require<ui::Widget>("nextDayStarts")),
+      pickPlayerButtons(Buttons(c, {"nightGuessGuessButton", "nightGuessSubmitButton",
+                                    "cultistsGuessResultButton", "saneFunnySwapOkButton"})),
+      saneFunnySwapText(c.Require<ui::Label>("saneFunnySwapText")),
+      popup(c.Require<ui::Widget>("popup")),
+      popupHeader(c.Require<ui::Label>("popupHeader")),
+      popupContent(c.Require<ui::Label>("popupContent")),
+      exitConfirmation(c.Require<ui::Widget>("exitConfirmation")),
+      zoomWordsButton(c.Require<ui::Button>("zoomWordsButton")),
+      sceneViewButton(c.Require<ui::Button>("sceneViewButton")),
+      normalViewButton(c.Require<ui::Button>("normalViewButton")),
+      zoomWordsButtonOverlay(c.Require<ui::Widget>("zoomWordsButtonOverlay")),
+      sceneViewButtonOverlay(c.Require<ui::Widget>("sceneViewButtonOverlay")),
+      normalViewButtonOverlay(c.Require<ui::Widget>("normalViewButtonOverlay")),
+      magnified(c.Require<ui::Widget>("magnified")),
+      table(c.Require<ui::Widget>("table")),
+      showHideSceneObjects(AllNamed(c, "sceneCover")),
+      batteryIcon(c.Require<ui::Widget>("batteryIcon")),
+      batteryFill(c.Require<ui::Image>("batteryFill")),
+      batteryPercentage(c.Require<ui::Label>("batteryPercentage")) {
+  for (ui::Button* button : pickPlayerButtons) CaptionOf(*button);
+}
+
+GameplayManager::GameplayManager(ui::Canvas& canvas)
+    : canvas_(canvas), screens_(std::make_unique<Screens>(canvas)) {
+  BindOptionHandlers();
+  BindHandlers();
+}
+
+GameplayManager::~GameplayManager() = default;
+
+void GameplayManager::BindOptionHandlers() {
+  Screens& s = *screens_;
+  s.numberOfCultsDropdown.onValueChanged.push_back([this](int) { NumberOfCults(); });
+  s.difficultyDropdown.onValueChanged.push_back([this](int) { Difficulty(); });
+  s.commonWordDropdown.onValueChanged.push_back([this](int) { CommonWordSettings(); });
+  s.funniestPlayerPowerDropdown.onValueChanged.push_back([this](int) { FunniestPlayerPower(); });
+  s.cultistsCanKillThemselvesToggle.onValueChanged.push_back([this](bool) { CultistsCanKillThemselves(); });
+  s.languageSelector.onValueChanged.push_back([this](int) { ChangeLanguage(); });
+  s.letsGoButton.onClick.push_back([this] { StartGame(); });
+}
+
+void GameplayManager::BindHandlers() {
+  const std::pair<const char*, void (GameplayManager::*)()> handlers[] = {
+      {"ChangeCommonWordOkButton", &GameplayManager::ChangeCommonWordOkButton},
+      {"OnlyOneCommonWordChange", &GameplayManager::OnlyOneCommonWordChange},
+      {"FirstCommonWordChange", &GameplayManager::FirstCommonWordChange},
+      {"SecondCommonWordChange", &GameplayManager::SecondCommonWordChange},
+      {"AvatarConfirmButton", &GameplayManager::AvatarConfirmButton},
+      {"okButton", &GameplayManager::PlayerMeetingOkButton},
+      {"QuitButton", &GameplayManager::QuitButton},
+      {"RestartButton", &GameplayManager::RestartButton},
+      {"ExitButton", &GameplayManager::ExitButton},
+      {"CancelButton", &GameplayManager::CancelButton},
+      {"PlayersPopupButton", &GameplayManager::PlayersPopupButton},
+      {"OptionsPopupButton", &GameplayManager::OptionsPopupButton},
+      {"VotesPopupButton", &GameplayManager::VotesPopupButton},
+      {"PunishedPopupButton", &GameplayManager::PunishedPopupButton},
+      {"WordRulesPopupButton", &GameplayManager::WordRulesPopupButton},
+      {"ExamplePopupButton", &GameplayManager::ExamplePopupButton},
+      {"ClosePopupButton", &GameplayManager::ClosePopupButton},
+      {"normalViewButton", &GameplayManager::NormalViewButton},
+      {"zoomWordsButton", &GameplayManager::Magnifier},
+      {"sceneViewButton", &GameplayManager::ShowHide3dSceneButton},
+  };
+  // A button that stands on several panels (every quit button) does the same on each.
+  for (const auto& [name, handler] : handlers) {
+    const auto all = AllNamed(canvas_, name);
+    for (ui::Widget* widget : all) {
+      auto* button = dynamic_cast<ui::Button*>(widget);
+      if (!button) throw std::runtime_error(std::string("widget '") + name + "' is not a button");
+      button->onClick.push_back([this, handler] { (this->*handler)(); });
+    }
+  }
+}
+
+void GameplayManager::Start() {
+  localization_ = app().FindAs<text::Localization>(text::Localization::kObjectName);
+  seating_ = dynamic_cast<SeatingTable*>(app().Find("PlayersToSpawn"));
+  if (!seating_) Log("no seating table; players cannot be seated");
+  app().Get<services::Device>().SetKeepAwake(true);
+  StartSequence(BatterySequence());
+  ReadDictionaryChoice();
+  StartSequence(StartUpSequence());
+  MarkView(&screens_->normalViewButtonOverlay);
+  cultistsCanKillThemselves = true;
+  screens_->cultistsCanKillThemselvesToggle.isOn = true;
+}
+
+void GameplayManager::OnDestroy() {
+  if (auto* device = app().services().Find<services::Device>()) device->SetKeepAwake(false);
+}
+
+void GameplayManager::Update() {
+  const Screens& s = *screens_;
+  s.zoomWordsButton.interactable = !s.timer.ActiveInHierarchy() && !s.changeCommonWord.ActiveInHierarchy();
+}
+
+void GameplayManager::FixedUpdate() {
+  if (changeCommonWordKeyboard &&
+      changeCommonWordKeyboard->status != services::KeyboardHandle::Status::Visible) {
+    CompleteCommonWordEdit();
+  }
+}
+
+core::Sequence GameplayManager::BatterySequence() {
+  while (true) {
+    CheckBatteryLevel();
+    co_await core::RealSeconds(kBatteryInterval);
+  }
+}
+
+const std::string& GameplayManager::Text(std::string_view field) const {
+  static const std::string kEmpty;
+  return localization_ ? localization_->Text(field) : kEmpty;
+}
+
+void GameplayManager::Reflect(core::Fields& fields) const {
+  Behaviour::Reflect(fields);
+  fields.Add("numberOfCults", numberOfCults)
+      .Add("numberOfMinimumPlayers", numberOfMinimumPlayers)
+      .Add("difficulty", difficulty)
+      .Add("sameCommonWord", sameCommonWord)
+      .Add("funniestPlayerPower", funniestPlayerPower)
+      .Add("cultistsCanKillThemselves", cultistsCanKillThemselves)
+      .Add("languageNum", languageNum)
+      .Add("players", players)
+      .Add("nightOrder", nightOrder)
+      .Add("playerTurn", playerTurn)
+      .Add("dayNum", dayNum)
+      .Add("day", day)
+      .Add("movePlayers", movePlayers)
+      .Add("writeWordsBool", writeWordsBool)
+      .Add("killPlayers", killPlayers)
+      .Add("nightGuessBool", nightGuessBool)
+      .Add("markForKill", markForKill)
+      .Add("funnySwap", funnySwap)
+      .Add("suddenDeathBool", suddenDeathBool)
+      .Add("handshake", handshake)
+      .Add("panic", panic)
+      .Add("cantKill", cantKill)
+      .Add("gameEnded", gameEnded)
+      .Add("correctGuess", correctGuess)
+      .Add("secretWords", secretWords)
+      .Add("badOrientations", badOrientations)
+      .Add("goodOrientations", goodOrientations)
+      .Add("cultistsGuesses", cultistsGuesses)
+      .Add("playersToKillFrom", playersToKillFrom)
+      .Add("playersKilledByCultists", playersKilledByCultists)
+      .Add("playersKilledNames", playersKilledNames)
+      .Add("funniestPlayer", funniestPlayer)
+      .Add("firstCommonWord", firstCommonWord)
+      .Add("secondCommonWord", secondCommonWord)
+      .Add("failedAccusations", failedAccusations)
+      .Add("votesNeeded", votesNeeded)
+      .Add("accusedPlayer", accusedPlayer)
+      .Add("accusedPlayerVotes", accusedPlayerVotes)
+      .Add("accusedPlayerTimer", accusedPlayerTimer)
+      .Add("accusedPlayerTime", accusedPlayerTime)
+      .Add("playerStartedAccusation", playerStartedAccusation)
+      .Add("accuse", accuse)
+      .Add("time", time)
+      .Add("timerActive", timerActive)
+      .Add("firstHandshakePlayer", firstHandshakePlayer)
+      .Add("secondHandshakePlayer", secondHandshakePlayer)
+      .Add("skipRoleScreen", skipRoleScreen)
+      .Add("green", green)
+      .Add("red", red)
+      .Add("blue", blue)
+      .Add("words", words)
+      .Add("playerNums", playerNums)
+      .Add("badPlayers", badPlayers)
+      .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
+      .Add("firstCommonWordEdit", firstCommonWordEdit)
+      .Add("sceneView", sceneView)
+      .Add("magnifiedBool", magnifiedBool);
+}
+
+}  // namespace ww::local_game

@@ -1,0 +1,200 @@
+// The local game's controller, as the behaviour "GameplayManager": the options and their stored
+// choices, the start-up of the screen, the start of a game, and the phases from seating through
+// the common-word choice and the role meeting to the day-start panel.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "local_game/player.h"
+#include "platform/core/behaviour.h"
+#include "platform/services/keyboard.h"
+#include "platform/ui/canvas.h"
+#include "text/localization.h"
+
+namespace ww::local_game {
+
+class SeatingTable;
+
+class GameplayManager : public core::Behaviour, public text::StartUpTarget {
+ public:
+  static constexpr const char* kObjectName = "GameplayManager";
+  static constexpr double kBatteryInterval = 5;
+
+  explicit GameplayManager(ui::Canvas& canvas);
+  ~GameplayManager() override;
+
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+  void Reflect(core::Fields& fields) const override;
+
+  // Option selectors.
+  void NumberOfCults();
+  void Difficulty();
+  void CommonWordSettings();
+  void FunniestPlayerPower();
+  void CultistsCanKillThemselves();
+  void ChangeLanguage();
+  // Composes the setup screen's captions from the held strings; the text table calls it too.
+  void SetStartUp() override;
+  void ReadWords();
+
+  // Seating.
+  void SavePositions();
+  void LoadPositions();
+  // The start button serves only with enough players seated.
+  void RefreshStartButton();
+
+  // The start of a game: roles, words, the night order, then the common-word choice.
+  void StartGame();
+  void SetSecretWords();
+  void ChangeCommonWord();
+  void SetWord();
+  void OnlyOneCommonWordChange();
+  void FirstCommonWordChange();
+  void SecondCommonWordChange();
+  void ChangeCommonWordOkButton();
+
+  // The pass-the-device meeting.
+  void PlayerMeeting();
+  void AvatarConfirmButton();
+  void ShowRoleButton();
+  void PlayerMeetingOkButton();
+
+  // Menus, popups, views and the battery.
+  void QuitButton();
+  void RestartButton();
+  void ExitButton();
+  void CancelButton();
+  void PlayersPopupButton();
+  void OptionsPopupButton();
+  void VotesPopupButton();
+  void PunishedPopupButton();
+  void WordRulesPopupButton();
+  void ExamplePopupButton();
+  void ClosePopupButton();
+  void NormalViewButton();
+  void Magnifier();
+  void ShowHide3dSceneButton();
+  void CheckBatteryLevel();
+
+  // Options.
+  int numberOfCults = 0;
+  int numberOfMinimumPlayers = 4;
+  int difficulty = 0;
+  bool sameCommonWord = true;
+  int funniestPlayerPower = 0;
+  bool cultistsCanKillThemselves = true;
+  int languageNum = 0;
+
+  // State of the game.
+  std::vector<Player*> players;
+  std::vector<Player*> nightOrder;
+  int playerTurn = 0;
+  int dayNum = 1;
+  bool day = true;
+  bool movePlayers = true;
+  bool writeWordsBool = false;
+  bool killPlayers = false;
+  bool nightGuessBool = false;
+  bool markForKill = false;
+  bool funnySwap = false;
+  bool suddenDeathBool = false;
+  bool handshake = false;
+  bool panic = false;
+  bool cantKill = false;
+  bool gameEnded = false;
+  bool correctGuess = false;
+  std::vector<std::string> secretWords;
+  std::vector<std::string> badOrientations;
+  std::vector<std::string> goodOrientations{"SANE"};
+  std::vector<float> cultistsGuesses;
+  std::vector<Player*> playersToKillFrom;
+  std::vector<Player*> playersKilledByCultists;
+  std::vector<std::string> playersKilledNames;
+  Player* funniestPlayer = nullptr;
+  std::string firstCommonWord;
+  std::string secondCommonWord;
+  int failedAccusations = 0;
+  int votesNeeded = 0;
+  ui::Widget* accusedPlayer = nullptr;
+  int accusedPlayerVotes = 0;
+  bool accusedPlayerTimer = false;
+  float accusedPlayerTime = 0;
+  Player* playerStartedAccusation = nullptr;
+  bool accuse = false;
+  float time = 0;
+  bool timerActive = false;
+  Player* firstHandshakePlayer = nullptr;
+  Player* secondHandshakePlayer = nullptr;
+  bool skipRoleScreen = false;
+  ui::Color green{0, 1, 0, 153 / 255.0f};
+  ui::Color red{1, 0, 0, 153 / 255.0f};
+  ui::Color blue{39 / 255.0f, 162 / 255.0f, 159 / 255.0f, 1};
+
+  // Words of the game.
+  std::vector<std::string> words;
+  std::vector<int> playerNums;
+  std::vector<int> badPlayers;
+  std::shared_ptr<services::KeyboardHandle> changeCommonWordKeyboard;
+  bool firstCommonWordEdit = false;
+
+  // Views.
+  bool sceneView = false;
+  bool magnifiedBool = false;
+
+ private:
+  struct SetupScreen;
+  struct CommonWordScreen;
+  struct MeetingScreen;
+  struct Screens;
+
+  void BindHandlers();
+  void BindOptionHandlers();
+  core::Sequence StartUpSequence();
+  core::Sequence BatterySequence();
+  core::Sequence SkipNightRoles();
+  void ReadOptions();
+  void ReadDifficulty();
+  void ReadDictionaryChoice();
+  void ReadCommonWordAndPower();
+  void WriteSelectorCaptions();
+  void LabelNightButtons();
+  // Shows the setup screen's warning while the word list cannot serve the chosen options.
+  bool CheckWordList();
+  bool AllPlayersSeated() const;
+  void DealRoles();
+  void BuildNightOrder();
+  void NumberTeamMembers();
+  void ShowCommonWords(const std::string& first, const std::string& second);
+  void CompleteCommonWordEdit();
+  void OpenCommonWordKeyboard(const std::string& text);
+  void FillMeeting(const Player& player);
+  void PrepareRoleScreen(const Player& player);
+  void EndRoleMeeting();
+  std::string DayText() const;
+  void ShowPopup(const char* header, const char* content);
+  void CloseMagnifiedView();
+  void ShowSceneObjects(bool shown);
+  void MarkView(ui::Widget* active);
+  const std::string& Text(std::string_view field) const;
+
+  // The seams the ward fills in: its characters at the start of a game, and their waking up.
+  void CreateCharacters();
+  void StartWakeUpAnimation();
+  // The night turns' choice and their end, which the night phase fills in.
+  void NightGuess();
+  void EndNightTurns();
+
+  ui::Canvas& canvas_;
+  std::unique_ptr<Screens> screens_;
+  text::Localization* localization_ = nullptr;
+  SeatingTable* seating_ = nullptr;
+  std::vector<std::string> drawnWords_;
+  std::size_t distinctWords_ = 0;
+};
+
+}  // namespace ww::local_game

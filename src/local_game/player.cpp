@@ -1,0 +1,156 @@
+// The player record: binding the token's widgets, the death sound, and what it mirrors each frame.
+#include "local_game/player.h"
+
+#include "local_game/gameplay_manager.h"
+#include "local_game/snap_point.h"
+#include "platform/codec/wav.h"
+#include "platform/core/app.h"
+#include "platform/services/storage.h"
+#include "roster/player_files.h"
+
+namespace ww::local_game {
+namespace {
+
+ui::Widget* FindInside(ui::Widget& root, const std::string& name) {
+  ui::Widget* found = nullptr;
+  ui::ForEachWidget(root, [&](ui::Widget& widget) {
+    if (!found && widget.name() == name) found = &widget;
+  });
+  return found;
+}
+
+template <class T>
+T* Part(ui::Widget& token, const char* field, const std::string& playerName) {
+  return dynamic_cast<T*>(FindInside(token, std::string(field) + ":" + playerName));
+}
+
+}  // namespace
+
+Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Picture> photo)
+    : playerName(std::move(name)), token_(&token), photo_(std::move(photo)) {
+  nameText = Part<ui::Label>(token, "nameText", playerName);
+  status = Part<ui::Widget>(token, "status", playerName);
+  statusText = Part<ui::Label>(token, "statusText", playerName);
+  finalStats = Part<ui::Widget>(token, "finalStats", playerName);
+  roleText = Part<ui::Label>(token, "roleText", playerName);
+  statsText = Part<ui::Label>(token, "statsText", playerName);
+  stars = Part<ui::Widget>(token, "stars", playerName);
+  shocked = Part<ui::Image>(token, "shocked", playerName);
+  winner = Part<ui::Image>(token, "winner", playerName);
+  teamColor = Part<ui::Image>(token, "teamColor", playerName);
+  clown = Part<ui::Image>(token, "clown", playerName);
+  headerText = Part<ui::Label>(token, "headerText", playerName);
+  cover = Part<ui::Image>(token, "cover", playerName);
+  select = Part<ui::Image>(token, "select", playerName);
+  handshake = Part<ui::Image>(token, "handshake", playerName);
+  words = Part<ui::Widget>(token, "words", playerName);
+  wordsText = Part<ui::Label>(token, "wordsText", playerName);
+  oneWordEdit = Part<ui::Widget>(token, "oneWordEdit", playerName);
+  twoWordsEdit = Part<ui::Widget>(token, "twoWordsEdit", playerName);
+  suddenDeathBar = Part<ui::Image>(token, "suddenDeathBar", playerName);
+  if (nameText) nameText->text = playerName;
+  using Marker = ui::Widget*;
+  for (Marker kept : {Marker{cover}, Marker{select}, Marker{clown}, Marker{handshake}, Marker{shocked},
+                      Marker{winner}, words, status}) {
+    if (kept) uiElements.push_back(kept);
+  }
+}
+
+void Player::Start() {
+  gameplayManager = app().FindAs<GameplayManager>(GameplayManager::kObjectName);
+  suddenDeath = false;
+  skipPlayer = false;
+  alive = true;
+  timesGuessed = 0;
+  StartSequence(LoadDeathSound());
+}
+
+void Player::Update() { canChangeWords = gameplayManager && gameplayManager->killPlayers; }
+
+core::Sequence Player::LoadDeathSound() {
+  // Sounds arrive in a later frame, as the platform's file loads do.
+  co_await core::NextFrame();
+  const std::string file = roster::SoundFileName(playerName);
+  const auto bytes = app().Get<services::Storage>().Read(file);
+  if (!bytes) co_return;
+  auto clip = codec::DecodeWav(*bytes);
+  if (!clip) {
+    Log("death sound " + file + " cannot be read");
+    co_return;
+  }
+  auto sound = std::make_shared<services::AudioClip>();
+  sound->name = file;
+  sound->channels = clip->channels;
+  sound->sampleRate = clip->sampleRate;
+  sound->samples = std::move(clip->samples);
+  deathSound = std::move(sound);
+}
+
+void Player::Reflect(core::Fields& fields) const {
+  Behaviour::Reflect(fields);
+  fields.Add("playerName", playerName)
+      .Add("orientation", orientation)
+      .Add("firstWord", firstWord)
+      .Add("secondWord", secondWord)
+      .Add("cultNumber", cultNumber)
+      .Add("goodOrientation", goodOrientation)
+      .Add("alive", alive)
+      .Add("cultGuess", cultGuess)
+      .Add("funnySwap", funnySwap)
+      .Add("markedForKill", markedForKill)
+      .Add("cultsGuessed", cultsGuessed)
+      .Add("suddenDeath", suddenDeath)
+      .Add("partnerGuessed", partnerGuessed)
+      .Add("playerMarkedForKill", playerMarkedForKill)
+      .Add("marked", marked)
+      .Add("marked2", marked2)
+      .Add("marked3", marked3)
+      .Add("markedByCultNum", markedByCultNum)
+      .Add("panicked", panicked)
+      .Add("skipPlayer", skipPlayer)
+      .Add("currentSeat", currentSeat)
+      .Add("nameText", nameText)
+      .Add("status", status)
+      .Add("statusText", statusText)
+      .Add("partnerGuesses", partnerGuesses)
+      .Add("cultGuesses", cultGuesses)
+      .Add("finalStats", finalStats)
+      .Add("roleText", roleText)
+      .Add("statsText", statsText)
+      .Add("stars", stars)
+      .Add("firstRoundGuessedRight", firstRoundGuessedRight)
+      .Add("lastRoundGuessedRight", lastRoundGuessedRight)
+      .Add("partnerGuessedInFirstRound", partnerGuessedInFirstRound)
+      .AddValue("deathSound", deathSound ? core::Value{deathSound->name} : core::Value{})
+      .Add("green", green)
+      .Add("red", red)
+      .Add("shocked", shocked)
+      .Add("winner", winner)
+      .Add("teamColor", teamColor)
+      .Add("clown", clown)
+      .Add("headerText", headerText)
+      .Add("cover", cover)
+      .Add("select", select)
+      .Add("handshake", handshake)
+      .Add("words", words)
+      .Add("wordsText", wordsText)
+      .Add("oneWordEdit", oneWordEdit)
+      .Add("twoWordsEdit", twoWordsEdit)
+      .Add("canChangeWords", canChangeWords)
+      .Add("keyboard", keyboard != nullptr)
+      .Add("firstWordEdit", firstWordEdit)
+      .Add("ui", uiElements)
+      .Add("timesGuessed", timesGuessed)
+      .Add("funniestPlayerPowerUsed", funniestPlayerPowerUsed)
+      .Add("skippedNightKill", skippedNightKill)
+      .Add("funnySwappingPlayer", funnySwappingPlayer)
+      .Add("extraIQ", extraIQ)
+      .Add("suddenDeathBar", suddenDeathBar)
+      .Add("suddenDeathClicked", suddenDeathClicked)
+      .Add("time", time)
+      .Add("realPlayer", realPlayer)
+      .Add("bed", bed)
+      .Add("playerNumInCult", playerNumInCult);
+}
+
+}  // namespace ww::local_game

@@ -1,0 +1,107 @@
+// The record of a seated player of the local game, as a behaviour on its token: who the player is,
+// the role dealt to him, his words and night choices, and the token's markers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/services/audio.h"
+#include "platform/services/keyboard.h"
+#include "platform/ui/widgets.h"
+
+namespace ww::local_game {
+
+class GameplayManager;
+struct SnapPoint;
+
+class Player : public core::Behaviour {
+ public:
+  // The token's widgets are found inside it by name: "{field}:{playerName}".
+  Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Picture> photo);
+
+  void Start() override;
+  void Update() override;
+  void Reflect(core::Fields& fields) const override;
+  std::string ReflectName() const override { return playerName; }
+
+  ui::Button& token() const { return *token_; }
+  // The library photo the token shows; null for a player without one.
+  const std::shared_ptr<const ui::Picture>& photo() const { return photo_; }
+
+  GameplayManager* gameplayManager = nullptr;
+  std::string playerName;  // the library name in upper case
+  std::string orientation;
+  std::string firstWord;
+  std::string secondWord;
+  int cultNumber = 0;
+  bool goodOrientation = false;
+  bool alive = true;
+  bool cultGuess = false;
+  bool funnySwap = false;
+  bool markedForKill = false;
+  std::vector<int> cultsGuessed;
+  bool suddenDeath = false;
+  bool partnerGuessed = false;
+  Player* playerMarkedForKill = nullptr;
+  bool marked = false;
+  bool marked2 = false;
+  bool marked3 = false;
+  int markedByCultNum = 0;
+  bool panicked = false;
+  bool skipPlayer = false;
+  const SnapPoint* currentSeat = nullptr;
+  ui::Label* nameText = nullptr;
+  ui::Widget* status = nullptr;
+  ui::Label* statusText = nullptr;
+  std::vector<Player*> partnerGuesses;
+  std::vector<Player*> cultGuesses;
+  ui::Widget* finalStats = nullptr;
+  ui::Label* roleText = nullptr;
+  ui::Label* statsText = nullptr;
+  ui::Widget* stars = nullptr;
+  bool firstRoundGuessedRight = false;
+  bool lastRoundGuessedRight = false;
+  bool partnerGuessedInFirstRound = false;
+  std::shared_ptr<const services::AudioClip> deathSound;
+  ui::Color green{0, 1, 0, 200 / 255.0f};
+  ui::Color red{1, 0, 0, 200 / 255.0f};
+  ui::Image* shocked = nullptr;
+  ui::Image* winner = nullptr;
+  ui::Image* teamColor = nullptr;
+  ui::Image* clown = nullptr;
+  ui::Label* headerText = nullptr;
+  ui::Image* cover = nullptr;
+  ui::Image* select = nullptr;
+  ui::Image* handshake = nullptr;
+  ui::Widget* words = nullptr;
+  ui::Label* wordsText = nullptr;
+  ui::Widget* oneWordEdit = nullptr;
+  ui::Widget* twoWordsEdit = nullptr;
+  bool canChangeWords = false;
+  std::shared_ptr<services::KeyboardHandle> keyboard;
+  bool firstWordEdit = false;
+  // The elements whose state a saved game keeps ("ui" to scripts; the name would hide the namespace).
+  std::vector<ui::Widget*> uiElements;
+  int timesGuessed = 0;
+  int funniestPlayerPowerUsed = 0;
+  bool skippedNightKill = false;
+  Player* funnySwappingPlayer = nullptr;
+  bool extraIQ = false;
+  ui::Image* suddenDeathBar = nullptr;
+  bool suddenDeathClicked = false;
+  float time = 0;
+  // The 3D character and bed of the ward; they stay empty until the ward has characters.
+  const core::Reflectable* realPlayer = nullptr;
+  const core::Reflectable* bed = nullptr;
+  int playerNumInCult = 0;
+
+ private:
+  core::Sequence LoadDeathSound();
+
+  ui::Button* token_;
+  std::shared_ptr<const ui::Picture> photo_;
+};
+
+}  // namespace ww::local_game

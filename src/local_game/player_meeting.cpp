@@ -1,0 +1,157 @@
+// The pass-the-device meeting: each player in night order holds the button to see the role, then
+// passes on; after the last one the day starts.
+#include "local_game/gameplay_screens.h"
+#include "local_game/rules.h"
+#include "platform/codec/utf8.h"
+
+namespace ww::local_game {
+namespace {
+
+const ui::Color kSaneWord{0, 1, 0, 1};
+const ui::Color kWildWord{1, 0, 0, 1};
+
+std::string Initial(const std::string& name) {
+  const std::u32string letters = codec::Decode(name);
+  return letters.empty() ? std::string() : codec::Encode(letters.substr(0, 1));
+}
+
+// A photo where the player has one; otherwise the token's colour with the first letter of the name.
+void ShowAvatar(ui::Image& avatar, ui::Label& initial, const Player& player) {
+  avatar.picture = player.photo();
+  avatar.color = player.photo() ? ui::Color{1, 1, 1, 1} : player.token().color;
+  initial.SetActive(!player.photo());
+  initial.text = Initial(player.playerName);
+}
+
+}  // namespace
+
+void GameplayManager::PlayerMeeting() {
+  markForKill = false;
+  if (playerTurn >= static_cast<int>(nightOrder.size())) {
+    if (day) {
+      EndRoleMeeting();
+    } else {
+      EndNightTurns();
+    }
+    return;
+  }
+  Screens& s = *screens_;
+  if (!s.cultistsGuessSummary.activeSelf && !s.nextDayStarts.activeSelf) s.playerMeeting.SetActive(true);
+  s.handTheDeviceText.SetActive(true);
+  s.roleDescription.SetActive(false);
+  s.okButton.SetActive(false);
+  s.nightGuess.SetActive(false);
+  AvatarConfirmButton();
+  Player& player = *nightOrder[static_cast<std::size_t>(playerTurn)];
+  if (player.skipPlayer) {
+    ++playerTurn;
+    PlayerMeeting();
+    return;
+  }
+  FillMeeting(player);
+  PrepareRoleScreen(player);
+  if (!day) skipRoleScreen = true;
+}
+
+void GameplayManager::AvatarConfirmButton() {
+  Screens& s = *screens_;
+  s.confirmation.SetActive(false);
+  s.showRole.SetActive(true);
+  s.showRoleButton.SetActive(true);
+  s.showRoleButtonBackground.SetActive(true);
+}
+
+void GameplayManager::FillMeeting(const Player& player) {
+  Screens& s = *screens_;
+  ShowAvatar(s.playerMeetingAvatar, s.playerMeetingAvatarInitial, player);
+  ShowAvatar(s.showRoleAvatar, s.showRoleAvatarInitial, player);
+  s.playerMeetingBackground.picture = player.photo();
+  s.playerMeetingBackground.color = player.photo() ? ui::Color{0.35f, 0.35f, 0.35f, 1} : player.token().color;
+  s.playerMeetingAvatarNameText.text = s.showRoleAvatarNameText.text = player.playerName;
+  const std::string& yourTurn = Text("playerConfirmationString");
+  s.avatarConfirmButtonText.text = yourTurn + player.playerName;
+  s.holdToSeeRoleButtonText.text = yourTurn + player.playerName + "\n(" + Text("holdToSeeRoleString") + ")";
+}
+
+void GameplayManager::PrepareRoleScreen(const Player& player) {
+  Screens& s = *screens_;
+  s.roleDescriptionText.text = player.orientation;
+  if (player.goodOrientation) {
+    s.roleDescriptionText.color = kSaneWord;
+    s.roleDescription.text = Text("saneRoleString");
+    s.roleDescription.alignment = ui::Alignment::Top;
+    s.teamText.SetActive(false);
+    return;
+  }
+  s.roleDescription.text = Text("wildRoleString");
+  s.roleDescription.alignment = ui::Alignment::Center;
+  if (numberOfCults < 2) {
+    s.roleDescriptionText.color = kWildWord;
+    s.teamText.SetActive(false);
+    return;
+  }
+  s.roleDescriptionText.color = TeamWordColour(player.cultNumber);
+  s.teamText.color = TeamLabelColour(player.cultNumber);
+  s.teamText.text = "(" + Text(TeamColourString(player.cultNumber)) + " " + Text("teamString") + ")";
+  s.teamText.SetActive(true);
+}
+
+void GameplayManager::ShowRoleButton() {
+  if (skipRoleScreen) {
+    StartSequence(SkipNightRoles());
+    return;
+  }
+  Screens& s = *screens_;
+  s.showRoleButton.SetActive(false);
+  s.showRoleButtonBackground.SetActive(false);
+  s.roleDescription.SetActive(true);
+  s.okButton.SetActive(true);
+  s.handTheDeviceText.SetActive(false);
+}
+
+core::Sequence GameplayManager::SkipNightRoles() {
+  co_await core::EndOfFrame();
+  PlayerMeetingOkButton();
+}
+
+void GameplayManager::PlayerMeetingOkButton() {
+  if (!day) {
+    NightGuess();
+    return;
+  }
+  ++playerTurn;
+  PlayerMeeting();
+}
+
+void GameplayManager::EndRoleMeeting() {
+  for (Player* player : players) {
+    for (ui::Widget* marker :
+         {static_cast<ui::Widget*>(player->select), static_cast<ui::Widget*>(player->cover),
+          static_cast<ui::Widget*>(player->clown)}) {
+      if (marker) marker->SetActive(false);
+    }
+  }
+  Screens& s = *screens_;
+  s.playerMeeting.SetActive(false);
+  s.dayStart.SetActive(true);
+  s.commonWordContent.rect.position.y = 0;
+  s.startUp.SetActive(false);
+  nightGuessBool = false;
+  s.commonWordOtherText.text = DayText();
+}
+
+std::string GameplayManager::DayText() const {
+  const Screens& s = *screens_;
+  const std::string sides = s.sanesDescriptionText.text + "\n" +
+                            Text(dayNum <= 1 ? "wildsDescriptionString1" : "wildsDescriptionString2") +
+                            "\n\n" + s.rulesText.text;
+  return dayNum <= 1 ? sides : Text("writeWordsDay2String") + "\n\n" + sides;
+}
+
+// The night's choice for the player who holds the device; the night phase fills it in.
+void GameplayManager::NightGuess() {}
+
+// What follows the last night turn; the night phase fills it in.
+void GameplayManager::EndNightTurns() {}
+
+}  // namespace ww::local_game

@@ -1,0 +1,27 @@
+// What the controller asks of the table it plays on: the seat file, the seating list, and the
+// magnified view of the tokens.
+#pragma once
+
+#include <vector>
+
+namespace ww::local_game {
+
+class Player;
+
+class SeatingTable {
+ public:
+  virtual ~SeatingTable() = default;
+
+  // Writes the seating of the controller's players to the seat file.
+  virtual void SavePositions() = 0;
+  // Seats the players the seat file names.
+  virtual void LoadPositions() = 0;
+  // The game has started: the list no longer scrolls, then it goes away.
+  virtual void FreezeSeatingList() = 0;
+  virtual void HideSeatingList() = 0;
+  // Lays the tokens out in one row with their words beside them, in the given order, and back.
+  virtual void OpenMagnifiedView(const std::vector<Player*>& order, bool suddenDeath) = 0;
+  virtual void CloseMagnifiedView() = 0;
+};
+
+}  // namespace ww::local_game

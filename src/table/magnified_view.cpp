@@ -1,0 +1,107 @@
+// The magnified view's geometry and the moves of the tokens between the table and the row.
+#include "table/magnified_view.h"
+
+#include <cmath>
+
+#include "local_game/snap_point.h"
+
+namespace ww::table {
+namespace {
+
+const ui::Color kLivingWords{1, 1, 0, 1};
+const ui::Color kDeadWords{127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1};
+const ui::Color kLivingText{0.1f, 0.1f, 0.12f, 1};
+const ui::Color kDeadText{1, 1, 1, 1};
+
+std::string WordsOf(const local_game::Player& player) {
+  return player.secondWord.empty() ? player.firstWord : player.firstWord + ", " + player.secondWord;
+}
+
+}  // namespace
+
+MagnifiedGeometry MagnifiedSize(int count) {
+  if (count <= 0) return {};
+  const float a = 1500.0f / static_cast<float>(count) - static_cast<float>(75 / count);
+  return {a, a + static_cast<float>(50 / count)};
+}
+
+ui::Vec2 MagnifiedTokenPosition(const MagnifiedGeometry& geometry, int place) {
+  return {geometry.a / 2 - 960 + geometry.g * static_cast<float>(place), geometry.a / 2 - 540};
+}
+
+ui::Vec2 MagnifiedButtonSize(const MagnifiedGeometry& geometry) { return {1080 - geometry.a, geometry.a}; }
+
+ui::Vec2 MagnifiedButtonPosition(const MagnifiedGeometry& geometry, float tokenX) {
+  return {tokenX, std::abs(geometry.a / 2)};
+}
+
+std::vector<local_game::Player*> MagnifiedOrder(const std::vector<local_game::Player*>& order) {
+  std::vector<local_game::Player*> row;
+  for (bool living : {true, false}) {
+    for (local_game::Player* player : order) {
+      if (player->alive == living) row.push_back(player);
+    }
+  }
+  return row;
+}
+
+void MoveUnder(ui::Widget& widget, ui::Widget& parent) {
+  if (widget.parent() == &parent || !widget.parent()) return;
+  parent.AddChild(widget.parent()->TakeChild(widget));
+}
+
+MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable)
+    : canvas_(canvas),
+      onTable_(tokensOnTable),
+      magnified_(canvas.Require<ui::Widget>("playersMagnified")),
+      buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")) {}
+
+void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool suddenDeath) {
+  const std::vector<local_game::Player*> row = MagnifiedOrder(order);
+  const MagnifiedGeometry geometry = MagnifiedSize(static_cast<int>(row.size()));
+  for (std::size_t place = 0; place < row.size(); ++place) {
+    local_game::Player& player = *row[place];
+    ui::Button& token = player.token();
+    MoveUnder(token, magnified_);
+    const float scale = geometry.a / kTokenSide;
+    token.rect.scale = {scale, scale};
+    token.rect.rotation = 90;
+    token.rect.position = MagnifiedTokenPosition(geometry, static_cast<int>(place));
+    if (player.status) player.status->rect.position = kStatusMagnified;
+    if (player.words) player.words->SetActive(false);
+    AddWordButton(player, geometry, suddenDeath);
+  }
+}
+
+void MagnifiedView::AddWordButton(const local_game::Player& player, const MagnifiedGeometry& geometry,
+                                  bool suddenDeath) {
+  ui::Widget& button = canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName);
+  button.rect.size = MagnifiedButtonSize(geometry);
+  button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
+  button.color = player.alive ? kLivingWords : kDeadWords;
+  for (const auto& child : button.children()) {
+    if (auto* label = dynamic_cast<ui::Label*>(child.get())) {
+      label->text = WordsOf(player);
+      label->color = player.alive ? kLivingText : kDeadText;
+    } else {
+      // The hold areas of the sudden death.
+      child->rect.size = {1080, geometry.a};
+      child->SetActive(suddenDeath);
+    }
+  }
+}
+
+void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
+  for (local_game::Player* player : players) {
+    ui::Button& token = player->token();
+    MoveUnder(token, onTable_);
+    token.rect.scale = {1, 1};
+    token.rect.rotation = 0;
+    if (player->words) player->words->SetActive(true);
+    if (player->currentSeat) token.rect.position = player->currentSeat->position;
+    if (player->status) player->status->rect.position = kStatusOnTable;
+  }
+  while (!buttons_.children().empty()) buttons_.RemoveChild(*buttons_.children().back());
+}
+
+}  // namespace ww::table

@@ -1,0 +1,61 @@
+// The seat file: what a reader takes from good and damaged files, and what a writer leaves.
+#include <gtest/gtest.h>
+
+#include "table/seat_file.h"
+
+namespace ww::table {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  std::vector<SeatEntry> entries;
+  std::size_t problems;
+};
+
+class SeatFileRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(SeatFileRead, KeepsTheValidEntriesInFileOrder) {
+  const SeatFile file = ReadSeatFile(GetParam().text);
+  EXPECT_EQ(file.entries, GetParam().entries);
+  EXPECT_EQ(file.problems.size(), GetParam().problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SeatFileRead,
+    testing::Values(
+        ReadCase{
+            "Plain",
+            R"(<?xml version="1.0"?><players><player seat="9">ANA</player><player seat="1">BÉLA</player></players>)",
+            {{"ANA", 9}, {"BÉLA", 1}},
+            0},
+        ReadCase{"NotXml", "<players><player seat=", {}, 1}, ReadCase{"Text", "ANA 9", {}, 1},
+        ReadCase{"OtherRoot", R"(<seats><player seat="2">ANA</player></seats>)", {}, 1},
+        ReadCase{
+            "SeatsOutsideTheTable",
+            R"(<players><player seat="0">A</player><player seat="17">B</player><player seat="16">C</player>
+                    <player seat="-3">D</player><player seat="two">E</player><player>F</player></players>)",
+            {{"C", 16}},
+            5},
+        ReadCase{
+            "NoName", R"(<players><player seat="4"/><player seat="5">E</player></players>)", {{"E", 5}}, 1},
+        ReadCase{"OtherElementsIgnored",
+                 R"(<players><chair seat="3">X</chair><player seat="3">Y</player></players>)",
+                 {{"Y", 3}},
+                 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(SeatFileWrite, ReadsBackWhatItWrote) {
+  const std::vector<SeatEntry> entries{{"CILI", 9}, {"ANA & <BÉLA>", 2}, {"DANI", 16}};
+  const std::string text = WriteSeatFile(entries);
+  EXPECT_NE(text.find("<player seat=\"9\">CILI</player>"), std::string::npos) << text;
+  EXPECT_EQ(ReadSeatFile(text).entries, entries);
+}
+
+TEST(SeatFileWrite, AnEmptyTableIsAnEmptyList) {
+  EXPECT_TRUE(ReadSeatFile(WriteSeatFile({})).entries.empty());
+  EXPECT_TRUE(ReadSeatFile(WriteSeatFile({})).problems.empty());
+}
+
+}  // namespace
+}  // namespace ww::table
