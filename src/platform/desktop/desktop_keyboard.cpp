@@ -12,6 +12,17 @@ std::shared_ptr<services::KeyboardHandle> DesktopKeyboard::Open(std::string_view
   return handle_;
 }
 
+std::shared_ptr<services::KeyboardHandle> DesktopKeyboard::OpenSelected(std::string_view initialText,
+                                                                        std::size_t selectionStart,
+                                                                        std::size_t selectionEnd) {
+  auto handle = Open(initialText);
+  editor_.Place(selectionStart, false);
+  editor_.Place(selectionEnd, true);
+  handle->selectionStart = editor_.SelectionStart();
+  handle->selectionEnd = editor_.SelectionEnd();
+  return handle;
+}
+
 void DesktopKeyboard::Poll(double) {
   if (handle_ && handle_.use_count() == 1) Cancel();
 }

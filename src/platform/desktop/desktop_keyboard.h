@@ -27,6 +27,10 @@ class DesktopKeyboard : public services::Keyboard {
   explicit DesktopKeyboard(Hooks hooks = {}) : hooks_(std::move(hooks)) {}
 
   std::shared_ptr<services::KeyboardHandle> Open(std::string_view initialText) override;
+  // The overlay opens with that range selected, so that the first key typed replaces it.
+  std::shared_ptr<services::KeyboardHandle> OpenSelected(std::string_view initialText,
+                                                         std::size_t selectionStart,
+                                                         std::size_t selectionEnd) override;
   // A keyboard whose handle the game let go of closes.
   void Poll(double unscaledDeltaTime) override;
 

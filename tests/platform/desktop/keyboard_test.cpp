@@ -41,6 +41,15 @@ TEST(DesktopKeyboardTest, EnterReportsTheTypedTextAndEscapeKeepsTheOld) {
   EXPECT_EQ(textInput, (std::vector<bool>{true, false, true, false, true, false}));
 }
 
+TEST(DesktopKeyboardTest, OpeningWithASelectionLetsTheFirstKeyReplaceIt) {
+  DesktopKeyboard keyboard;
+  auto handle = keyboard.OpenSelected("Zoë", 0, std::string("Zoë").size());
+  EXPECT_EQ(keyboard.editor().Selected(), "Zoë");
+  keyboard.Type("Bob");
+  keyboard.Press(Key::Enter, false);
+  EXPECT_EQ(handle->text, "Bob");
+}
+
 TEST(DesktopKeyboardTest, AKeyboardTheGameLetGoOfCloses) {
   DesktopKeyboard keyboard;
   keyboard.Open("x");
