@@ -110,7 +110,7 @@ bool FrontEnd::Step(double deltaTime) {
   while (SDL_PollEvent(&event)) Handle(event);
   app_.Frame(deltaTime);
   window_->Swap();
-  return !quit_;
+  return !quit_ && !app_.quitRequested();
 }
 
 // The input method's candidate list opens below the overlay's field, not in a corner.

@@ -44,7 +44,7 @@ class FrontEnd {
   // Runs frames in real time until the window closes or the screenshot is written; the exit code.
   int Run();
   // One frame of deltaTime seconds: input, App::Frame (which draws), then the swap. False once
-  // the player asked to quit.
+  // the player closed the window or the game asked to quit (App::Quit).
   bool Step(double deltaTime);
   // The current scene drawn at width × height (the canvas size gives a 1:1 picture).
   std::optional<Pixels> Capture(int width, int height);

@@ -66,6 +66,15 @@ class FrontEndTest : public testing::Test {
   int clicks = 0;
 };
 
+TEST_F(FrontEndTest, TheGameAskingToQuitEndsTheLoop) {
+  EXPECT_TRUE(frontEnd->Step(0.02));
+  canvas->OnClick("go", [this] { app.Quit(); });
+  Push(Button(SDL_MOUSEBUTTONDOWN, 10, 10));
+  Frames(1);
+  Push(Button(SDL_MOUSEBUTTONUP, 10, 10));
+  EXPECT_FALSE(frontEnd->Step(0.02));
+}
+
 TEST_F(FrontEndTest, MouseClicksAndTouchesReachTheWidgets) {
   Click(75, 35);
   Click(400, 35);  // beside the button
