@@ -1,6 +1,7 @@
 // wordward: the game in a desktop window.
 //   wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]
 //            [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url URL]
+//            [--privacy-url URL] [--terms-url URL]
 #include <SDL.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/desktop_settings.h"
 #include "platform/desktop/front_end.h"
+#include "platform/net/realtime_client.h"
 #include "platform/services/deployment.h"
 #include "platform/services/file_io.h"
 #include "scenes/scenes.h"
@@ -30,6 +32,11 @@ int RunGame(const ww::desktop::DesktopSettings& settings, const std::filesystem:
       app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
   if (!settings.contentUrl.empty()) deployment.contentUrl = settings.contentUrl;
   if (!settings.realtimeUrl.empty()) deployment.realtimeUrl = settings.realtimeUrl;
+  if (!settings.privacyPolicyUrl.empty()) deployment.privacyPolicyUrl = settings.privacyPolicyUrl;
+  if (!settings.termsUrl.empty()) deployment.termsUrl = settings.termsUrl;
+  ww::net::RealtimeClientOptions realtime;
+  realtime.url = deployment.realtimeUrl;
+  app.services().Set<ww::services::Realtime>(std::make_unique<ww::net::RealtimeClient>(realtime, app.log()));
   ww::scenes::RegisterScenes(app.scenes(), {assets});
   if (!app.LoadScene(settings.scene)) {
     app.log().Line("wordward: no scene '" + settings.scene + "'; opening MainMenu");

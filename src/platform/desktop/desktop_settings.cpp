@@ -29,6 +29,9 @@ const std::map<std::string, Setter>& ValueFlags() {
        [](DesktopSettings& s, const std::string& v) { return ParseSeconds(v, s.screenshotAfter); }},
       {"--content-url", [](DesktopSettings& s, const std::string& v) { return (s.contentUrl = v, true); }},
       {"--realtime-url", [](DesktopSettings& s, const std::string& v) { return (s.realtimeUrl = v, true); }},
+      {"--privacy-url",
+       [](DesktopSettings& s, const std::string& v) { return (s.privacyPolicyUrl = v, true); }},
+      {"--terms-url", [](DesktopSettings& s, const std::string& v) { return (s.termsUrl = v, true); }},
   };
   return flags;
 }
@@ -38,7 +41,8 @@ const std::map<std::string, Setter>& ValueFlags() {
 std::string Usage() {
   return "usage: wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]\n"
          "                [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url "
-         "URL]\n";
+         "URL]\n"
+         "                [--privacy-url URL] [--terms-url URL]\n";
 }
 
 std::optional<DesktopSettings> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -91,6 +95,8 @@ void ApplySettingsFile(DesktopSettings& settings, const std::string& text, const
   };
   fill("contentUrl", settings.contentUrl);
   fill("realtimeUrl", settings.realtimeUrl);
+  fill("privacyPolicyUrl", settings.privacyPolicyUrl);
+  fill("termsUrl", settings.termsUrl);
 }
 
 }  // namespace ww::desktop

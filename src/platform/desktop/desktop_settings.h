@@ -1,5 +1,5 @@
 // What the desktop game is started with: its command line, and the settings file in the data
-// folder ("contentUrl", "realtimeUrl"), where flags win over the file.
+// folder ("contentUrl", "realtimeUrl", "privacyPolicyUrl", "termsUrl"), where flags win over the file.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,8 @@ struct DesktopSettings {
   double screenshotAfter = 1.0;      // seconds of real time
   std::string contentUrl;            // empty: the game's built-in default
   std::string realtimeUrl;
+  std::string privacyPolicyUrl;  // pages the main menu opens in the system browser
+  std::string termsUrl;
 };
 
 inline constexpr const char* kShowcaseScene = "Showcase";

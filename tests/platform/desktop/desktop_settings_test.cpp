@@ -11,7 +11,8 @@ TEST(DesktopSettingsTest, FlagsFillTheSettings) {
   std::string error;
   const auto settings =
       ParseCommandLine({"--showcase", "--screenshot", "shot.png", "--after", "2.5", "--fullscreen", "--data",
-                        "d", "--assets", "a", "--content-url", "http://c/", "--realtime-url", "ws://r/"},
+                        "d", "--assets", "a", "--content-url", "http://c/", "--realtime-url", "ws://r/",
+                        "--privacy-url", "https://p/", "--terms-url", "https://t/"},
                        error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->scene, "Showcase");
@@ -22,6 +23,8 @@ TEST(DesktopSettingsTest, FlagsFillTheSettings) {
   EXPECT_EQ(settings->assets, "a");
   EXPECT_EQ(settings->contentUrl, "http://c/");
   EXPECT_EQ(settings->realtimeUrl, "ws://r/");
+  EXPECT_EQ(settings->privacyPolicyUrl, "https://p/");
+  EXPECT_EQ(settings->termsUrl, "https://t/");
 }
 
 TEST(DesktopSettingsTest, NoFlagsAtAllStartTheMainMenu) {
