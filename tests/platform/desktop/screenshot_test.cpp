@@ -28,8 +28,10 @@ class ScreenshotTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // Runs the showcase for a second with the given environment and decodes the picture.
-  codec::Image Shoot(const std::vector<std::string>& environment) {
+  codec::Image Shoot(std::vector<std::string> environment) {
     const auto file = folder_ / "showcase.png";
+    // Under the sanitizers the GL driver's memory, kept until exit, would fail the run.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     const int status =
         testing::RunProgram({WW_GAME_BINARY, "--showcase", "--screenshot", file.string(), "--after", "1",
                              "--data", (folder_ / "data").string(), "--assets", WW_ASSETS_DIR},
