@@ -144,12 +144,11 @@ void GameplayManager::BindHandlers() {
       {"sceneViewButton", &GameplayManager::ShowHide3dSceneButton},
   };
   // A button that stands on several panels (every quit button) does the same on each.
-  for (const auto& [name, handler] : handlers) {
-    const auto all = AllNamed(canvas_, name);
-    for (ui::Widget* widget : all) {
+  for (const auto& [name, method] : handlers) {
+    for (ui::Widget* widget : AllNamed(canvas_, name)) {
       auto* button = dynamic_cast<ui::Button*>(widget);
       if (!button) throw std::runtime_error(std::string("widget '") + name + "' is not a button");
-      button->onClick.push_back([this, handler] { (this->*handler)(); });
+      button->onClick.push_back([this, handler = method] { (this->*handler)(); });
     }
   }
 }

@@ -195,6 +195,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   SeatingTable* seating_ = nullptr;
   std::vector<std::string> drawnWords_;
   std::size_t distinctWords_ = 0;
+  bool wordsRead_ = false;
 };
 
 }  // namespace ww::local_game

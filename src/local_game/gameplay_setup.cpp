@@ -75,6 +75,7 @@ void GameplayManager::ReadWords() {
   const std::string file = "/Dictionaries/" + std::string(text::DictionaryName(dictionary)) + ".txt";
   if (const auto list = app().Get<services::Storage>().Read(file)) words = text::SplitWordList(*list);
   distinctWords_ = DistinctWords(words);
+  wordsRead_ = true;
   CheckWordList();
 }
 
@@ -82,7 +83,8 @@ bool GameplayManager::CheckWordList() {
   // The start needs a secret word per team and the common words, all different.
   const auto needed = static_cast<std::size_t>(ValidTeams(numberOfCults) + std::max(difficulty, 0));
   const bool enough = distinctWords_ >= needed;
-  screens_->wordListTooShortText.SetActive(!enough);
+  // Until the list is read there is nothing to warn about yet.
+  screens_->wordListTooShortText.SetActive(wordsRead_ && !enough);
   return enough;
 }
 
