@@ -138,7 +138,15 @@ void WidgetPainter::Text(Context& context, std::string_view text, float fontSize
 }
 
 void WidgetPainter::PaintLabel(const ui::Label& label, Context& context) {
-  Text(context, label.text, label.fontSize, label.alignment, context.rect, label.color, label.wrap);
+  // The caption of a control that cannot be used fades with it.
+  ui::Color color = label.color;
+  for (const ui::Widget* up = label.parent(); up; up = up->parent()) {
+    if (up->IsSelectable()) {
+      if (!up->Interactable()) color.a *= 0.55f;
+      break;
+    }
+  }
+  Text(context, label.text, label.fontSize, label.alignment, context.rect, color, label.wrap);
 }
 
 void WidgetPainter::PaintButton(const ui::Button& button, Context& context) {
