@@ -1,0 +1,82 @@
+// realtime-load: rooms of players on the realtime service's wire, each master sending a call to
+// all at a fixed rate; ends with one line of deliveries per second and latency percentiles, and
+// fails when a call was lost or arrived out of order.
+#include <sys/resource.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "load_plan.h"
+#include "load_run.h"
+
+namespace {
+
+void Usage() {
+  std::fputs(
+      "usage: realtime-load --url ws://HOST:PORT/ [--rooms 5] [--seconds 10] [--warmup 2] [--players 16]\n"
+      "                     [--rate 60] [--threads N] [--server-pid PID]\n"
+      "  --server-pid adds the server's CPU seconds per 100,000 deliveries to the line\n",
+      stderr);
+}
+
+bool ParseFlags(int argc, char** argv, ww::bench::LoadPlan& plan) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const char* value = argv[i + 1];
+    if (flag == "--url")
+      plan.url = value;
+    else if (flag == "--rooms")
+      plan.rooms = std::atoi(value);
+    else if (flag == "--seconds")
+      plan.seconds = std::atof(value);
+    else if (flag == "--warmup")
+      plan.warmupSeconds = std::atof(value);
+    else if (flag == "--players")
+      plan.players = std::atoi(value);
+    else if (flag == "--rate")
+      plan.callsPerSecond = std::atof(value);
+    else if (flag == "--threads")
+      plan.threads = std::atoi(value);
+    else if (flag == "--server-pid")
+      plan.serverPid = std::atoi(value);
+    else
+      return false;
+  }
+  return argc % 2 == 1 && !plan.url.empty() && plan.rooms > 0 && plan.seconds > 0 &&
+         plan.warmupSeconds >= 0 && plan.players >= 2 && plan.callsPerSecond > 0 && plan.threads > 0;
+}
+
+// Every player is a connection: the default limit of 1024 descriptors stops at 64 rooms.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ww::bench::LoadPlan plan;
+  plan.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  if (!ParseFlags(argc, argv, plan)) {
+    Usage();
+    return 2;
+  }
+  RaiseDescriptorLimit();
+  std::string error;
+  const auto report = ww::bench::RunLoad(plan, error);
+  if (!report) {
+    std::fprintf(stderr, "realtime-load: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", report->line.c_str());
+  if (!report->problem.empty()) {
+    std::fprintf(stderr, "realtime-load: %s\n", report->problem.c_str());
+    return 1;
+  }
+  return 0;
+}
