@@ -2,6 +2,7 @@
 #include "roster/load_players_from_library.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
@@ -25,7 +26,13 @@ std::string SlotKey(std::size_t slot, const char* field) {
 LoadPlayersFromLibrary::LoadPlayersFromLibrary(ui::Canvas& canvas)
     : canvas_(canvas),
       content_(canvas.Require<ui::Widget>("playersContent")),
-      baseHeight_(content_.rect.size.y) {}
+      baseHeight_(content_.rect.size.y) {
+  // Cards are made as the list loads; a layout whose card is not a button fails the scene's build.
+  ui::Panel probe("probe");
+  if (!dynamic_cast<ui::Button*>(&canvas.Instantiate("nameCard", probe, "probe"))) {
+    throw std::runtime_error("template 'nameCard' is not a button");
+  }
+}
 
 void LoadPlayersFromLibrary::Start() {
   playerImages = app().FindAs<PlayerImages>(PlayerImages::kObjectName);
@@ -59,7 +66,7 @@ void LoadPlayersFromLibrary::AddPlayer() {
 
 void LoadPlayersFromLibrary::CreateCard(std::size_t slot) {
   const std::string name = codec::ToUpper(playerNames[slot]);
-  auto& button = dynamic_cast<ui::Button&>(canvas_.Instantiate("nameCard", content_, name));
+  auto& button = static_cast<ui::Button&>(canvas_.Instantiate("nameCard", content_, name));
   button.color = kCardColours[slot % kCardColours.size()];
   const int column = cards_ % kColumns;
   const int row = cards_ / kColumns;

@@ -2,6 +2,7 @@
 #include "table/spawn_player.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
@@ -15,6 +16,14 @@ using roster::PlayerToSpawn;
 
 float Distance(ui::Vec2 a, ui::Vec2 b) { return ui::Length(a - b); }
 
+// Tokens are made during play; a layout whose token is not a button fails the scene's build.
+void RequireButtonTemplate(ui::Canvas& canvas, const char* name) {
+  ui::Panel probe("probe");
+  if (!dynamic_cast<ui::Button*>(&canvas.Instantiate(name, probe, "probe"))) {
+    throw std::runtime_error(std::string("template '") + name + "' is not a button");
+  }
+}
+
 }  // namespace
 
 SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manager)
@@ -22,6 +31,7 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
       canvas_(canvas),
       seatingList_(canvas.Require<ui::Widget>("seatingList")),
       magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified")) {
+  RequireButtonTemplate(canvas, "playerToken");
   playersParent = &canvas.Require<ui::Widget>("playersNotMagnified");
   scrollRect = &canvas.Require<ui::ScrollView>("playersScroll");
   for (std::size_t k = 0; k < snapPoints.size(); ++k) {
@@ -176,7 +186,7 @@ void SpawnPlayer::Unseat(Player& token) {
 void SpawnPlayer::RemovePlayer(PlayerToSpawn& card) {
   for (const auto& [token, from] : cardOfToken_) {
     if (from != &card) continue;
-    Unseat(*const_cast<Player*>(token));
+    Unseat(*token);
     return;
   }
   card.MarkSeated(false);

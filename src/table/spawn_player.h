@@ -91,7 +91,7 @@ class SpawnPlayer : public core::Behaviour,
   MagnifiedView magnifiedView_;
   roster::ScrollPlayers* scrollPlayers_ = nullptr;
   // The card each token was dragged from, so that unseating frees that card and no namesake.
-  std::map<const local_game::Player*, roster::PlayerToSpawn*> cardOfToken_;
+  std::map<local_game::Player*, roster::PlayerToSpawn*> cardOfToken_;
   roster::PlayerToSpawn* selectedCard_ = nullptr;
   local_game::Player* selectedToken_ = nullptr;
 };
