@@ -109,7 +109,7 @@ TEST_P(WordListTest, HoldsEnoughWordsForManyGames) {
 
 // Words that no list but the crude Hungarian one may hold, per language; each is checked only
 // against its own language, since "beer" is a bear in Dutch and "rifle" are jeans in Slovak.
-TEST_P(WordListTest, HoldsNoBlockedWord) {
+TEST(WordLists, NoListButTheCrudeOneHoldsABlockedWord) {
   struct Blocked {
     std::string_view list_prefix;
     std::vector<std::string_view> words;
@@ -129,13 +129,17 @@ TEST_P(WordListTest, HoldsNoBlockedWord) {
       {"Spanish", {"pistola", "rifle", "bomba", "cerveza", "vino", "cigarrillo", "iglesia", "biblia"}},
       {"Esperanto", {"pafilo", "bombo", "biero", "vino", "cigaredo", "tabako", "preĝejo", "biblio"}},
   };
-  if (GetParam() == kCrudeList) GTEST_SKIP() << "the crude list is the one exception";
-  const std::vector<std::string> entries = Entries(text_);
-  std::set<std::string> folded;
-  for (const std::string& entry : entries) folded.insert(Folded(entry));
-  for (const Blocked& group : blocked) {
-    if (!GetParam().starts_with(group.list_prefix)) continue;
-    for (std::string_view word : group.words) EXPECT_FALSE(folded.contains(Folded(word))) << word;
+  for (std::string_view name : text::kDictionaryNames) {
+    if (name == kCrudeList) continue;
+    const auto bytes = ReadBytes(GameFiles() / "Wordlists" / (std::string(name) + ".txt"));
+    ASSERT_TRUE(bytes.has_value()) << "missing: " << name;
+    std::set<std::string> folded;
+    for (const std::string& entry : Entries(*bytes)) folded.insert(Folded(entry));
+    for (const Blocked& group : blocked) {
+      if (!name.starts_with(group.list_prefix)) continue;
+      for (std::string_view word : group.words)
+        EXPECT_FALSE(folded.contains(Folded(word))) << name << ": " << word;
+    }
   }
 }
 
