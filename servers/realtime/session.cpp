@@ -31,6 +31,7 @@ bool IsRoomsPath(beast::string_view target) {
 Session::Session(boost::asio::ip::tcp::socket socket, SessionContext context)
     : context_(context),
       ws_(std::move(socket)),
+      upgradeDeadline_(ws_.get_executor()),
       limiter_(context.settings.messagesPerSecond, context.settings.messageBurst,
                context.settings.floodStrikes) {}
 
@@ -40,7 +41,10 @@ void Session::Start() {
   context_.owner.Started(*this);
   request_ = std::make_unique<http::request_parser<http::empty_body>>();
   request_->header_limit(8 * 1024);
-  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
+  upgradeDeadline_.expires_after(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
+  upgradeDeadline_.async_wait([self = shared_from_this()](const ErrorCode& error) {
+    if (!error && self->state_ == State::kUpgrading) self->Abort();
+  });
   http::async_read(
       ws_.next_layer(), buffer_, *request_,
       [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnRequest(error); });
@@ -53,7 +57,6 @@ void Session::OnRequest(const ErrorCode& error) {
     return Refuse(http::status::upgrade_required, "this service speaks WebSocket only\n");
   if (!IsRoomsPath(request.target()))
     return Refuse(http::status::not_found, "no endpoint " + std::string(request.target()) + "\n");
-  beast::get_lowest_layer(ws_).expires_never();
   const auto& s = context_.settings;
   websocket::stream_base::timeout timeout{std::chrono::seconds(s.handshakeTimeoutSeconds),
                                           std::chrono::seconds(s.idleTimeoutSeconds), true};
@@ -76,6 +79,7 @@ void Session::Refuse(http::status status, std::string text) {
 }
 
 void Session::OnAccepted(const ErrorCode& error) {
+  upgradeDeadline_.cancel();
   request_.reset();
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -179,7 +183,8 @@ void Session::Abort() {
   if (state_ == State::kDone) return;
   state_ = State::kClosing;
   closeSent_ = true;
-  beast::get_lowest_layer(ws_).close();
+  ErrorCode ignored;
+  ws_.next_layer().close(ignored);
 }
 
 // Everything sent in one pass of the loop leaves as one frame: the payloads are gathered, not copied.
@@ -220,8 +225,9 @@ void Session::OnWritten(const ErrorCode& error) {
 void Session::Finish() {
   if (state_ == State::kDone) return;
   state_ = State::kDone;
+  upgradeDeadline_.cancel();
   ErrorCode ignored;
-  beast::get_lowest_layer(ws_).socket().close(ignored);
+  ws_.next_layer().close(ignored);
   if (std::exchange(inHub_, false)) context_.hub.Close(*this);
   queue_.clear();
   context_.owner.Finished(*this);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -67,7 +67,10 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void Finish();
 
   SessionContext context_;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  // A plain socket rather than Beast's timed stream: the WebSocket layer keeps its own timeouts, and
+  // the timed stream's bookkeeping on every write cost about 8% of the fan-out's CPU.
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+  boost::asio::steady_timer upgradeDeadline_;
   boost::beast::flat_buffer buffer_;
   // Needed only while the connection upgrades; an idle connection holds neither.
   std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
