@@ -1,6 +1,10 @@
 // What the service refuses: calls from outside a room, malformed frames, oversized messages,
 // floods and clients that stop reading; and that it goes on serving everyone else meanwhile.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <boost/asio/ip/tcp.hpp>
 
 #include "servers/realtime/fixture.h"
 
@@ -80,6 +84,18 @@ TEST_F(LimitsTest, AnEndpointOtherThanRoomsIsRefusedAtTheUpgrade) {
   }
   RawClient rooms;
   EXPECT_TRUE(rooms.Connect(server_->port(), "/rooms?v=1"));
+}
+
+TEST_F(LimitsTest, AConnectionThatNeverAsksForTheUpgradeIsClosedAtTheHandshakeDeadline) {
+  Restart([](ServerSettings& s) { s.handshakeTimeoutSeconds = 1; });
+  boost::asio::io_context context;
+  boost::asio::ip::tcp::socket silent(context);
+  silent.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server_->port())});
+  // The service ends the stream within the deadline; a poll of five seconds would time out.
+  pollfd watch{silent.native_handle(), POLLIN, 0};
+  ASSERT_EQ(poll(&watch, 1, 5000), 1);
+  char byte = 0;
+  EXPECT_EQ(recv(silent.native_handle(), &byte, 1, 0), 0);
 }
 
 TEST_F(LimitsTest, AnOversizedMessageIsRefusedAndTheConnectionStays) {
