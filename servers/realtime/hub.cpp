@@ -24,6 +24,12 @@ Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, LogSink 
 
 Hub::~Hub() = default;
 
+std::size_t Hub::rooms() const {
+  std::size_t count = 0;
+  for (const auto& [key, application] : applications_) count += application->rooms.size();
+  return count;
+}
+
 void Hub::Open(Peer& peer) { clients_.try_emplace(&peer); }
 
 void Hub::Handle(Peer& peer, wire::ClientMessage&& message) {

@@ -30,6 +30,7 @@ class Hub final : private RoomHost {
   void Close(Peer& peer);
   // Lets every room go, so that no timer keeps the loop running; for the server's stop.
   void Stop();
+  std::size_t rooms() const;
 
  private:
   // An application id and version have their own lobby and rooms: clients of different versions

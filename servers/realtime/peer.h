@@ -15,6 +15,13 @@ using Payload = std::shared_ptr<const std::string>;
 constexpr std::uint16_t kCloseGoingAway = 1001;
 constexpr std::uint16_t kClosePolicy = 1008;
 
+// What the stats line reports; counted on the event loop only.
+struct ServiceCounters {
+  std::uint64_t deliveries = 0;  // messages queued to clients
+  std::uint64_t queueDrops = 0;  // clients dropped because they did not read
+  std::uint64_t floodDrops = 0;  // clients dropped for flooding
+};
+
 class Peer {
  public:
   virtual ~Peer() = default;

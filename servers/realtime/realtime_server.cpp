@@ -25,7 +25,8 @@ RealtimeServer::RealtimeServer(ServerSettings settings, LogSink log)
       hub_(loop_, settings_, log_),
       acceptor_(loop_),
       retry_(loop_),
-      deadline_(loop_) {}
+      deadline_(loop_),
+      stats_(loop_) {}
 
 RealtimeServer::~RealtimeServer() { Stop(); }
 
@@ -56,6 +57,7 @@ bool RealtimeServer::Start() {
   port_ = acceptor_.local_endpoint().port();
   log_("listening on " + Address());
   Accept();
+  ScheduleStats();
   thread_ = std::thread([this] { loop_.run(); });
   return true;
 }
@@ -86,9 +88,30 @@ void RealtimeServer::OnAccept(const boost::system::error_code& error, tcp::socke
     atLimit_ = false;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Session>(std::move(socket), SessionContext{hub_, settings_, log_, *this})->Start();
+    std::make_shared<Session>(std::move(socket), SessionContext{hub_, settings_, log_, *this, counters_})
+        ->Start();
   }
   Accept();
+}
+
+void RealtimeServer::ScheduleStats() {
+  if (settings_.statsSeconds == 0) return;
+  stats_.expires_after(std::chrono::seconds(settings_.statsSeconds));
+  stats_.async_wait([this](const boost::system::error_code& error) {
+    if (error || stopping_) return;
+    LogStats();
+    ScheduleStats();
+  });
+}
+
+// Totals for the drops, so that a missed line loses nothing; a rate for the deliveries.
+void RealtimeServer::LogStats() {
+  const auto perSecond =
+      (counters_.deliveries - reportedDeliveries_) / static_cast<std::uint64_t>(settings_.statsSeconds);
+  reportedDeliveries_ = counters_.deliveries;
+  log_("stats connections=" + std::to_string(sessions_.size()) + " rooms=" + std::to_string(hub_.rooms()) +
+       " deliveries_per_s=" + std::to_string(perSecond) + " queue_drops=" +
+       std::to_string(counters_.queueDrops) + " flood_drops=" + std::to_string(counters_.floodDrops));
 }
 
 void RealtimeServer::Stop() {
@@ -102,6 +125,7 @@ void RealtimeServer::BeginStop() {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   retry_.cancel();
+  stats_.cancel();
   if (sessions_.empty()) return EndStop();
   const std::vector<Session*> open(sessions_.begin(), sessions_.end());
   for (Session* session : open) session->Close(kCloseGoingAway, kShutdownReason);

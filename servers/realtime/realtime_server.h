@@ -40,6 +40,8 @@ class RealtimeServer final : private SessionOwner {
  private:
   void Accept();
   void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
+  void ScheduleStats();
+  void LogStats();
   void BeginStop();
   void EndStop();
   void Started(Session& session) override;
@@ -53,6 +55,9 @@ class RealtimeServer final : private SessionOwner {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   boost::asio::steady_timer deadline_;
+  boost::asio::steady_timer stats_;
+  ServiceCounters counters_;
+  std::uint64_t reportedDeliveries_ = 0;
   std::unordered_set<Session*> sessions_;
   std::atomic<std::size_t> connections_{0};
   bool stopping_ = false;

@@ -145,6 +145,7 @@ void Session::Dispatch(std::string_view frame) {
     }
     if (limiter_.Flooding()) {
       context_.log("dropped a client that keeps flooding");
+      ++context_.counters.floodDrops;
       SendError(services::ErrorCode::kRateLimited, "too many messages: dropped");
       Close(kClosePolicy, "flooding");
       return;
@@ -162,11 +163,13 @@ void Session::Send(const Payload& payload) {
   if (state_ != State::kOpen) return;
   if (queuedBytes_ + payload->size() > static_cast<std::size_t>(context_.settings.sendQueueBytes)) {
     context_.log("dropped a client that does not read: its send queue is full");
+    ++context_.counters.queueDrops;
     Abort();
     return;
   }
   queue_.push_back(payload);
   queuedBytes_ += payload->size();
+  ++context_.counters.deliveries;
   ScheduleFlush();
 }
 

@@ -36,6 +36,7 @@ struct SessionContext {
   const ServerSettings& settings;
   const LogSink& log;
   SessionOwner& owner;
+  ServiceCounters& counters;
 };
 
 class Session final : public Peer, public std::enable_shared_from_this<Session> {

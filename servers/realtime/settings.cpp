@@ -44,6 +44,8 @@ const Limit kLimits[] = {
      "stored calls and events per room"},
     {"max-stored-bytes", &ServerSettings::maxStoredBytes, 0, 1 << 30,
      "bytes of stored calls and events per room"},
+    {"stats-seconds", &ServerSettings::statsSeconds, 0, 86400,
+     "seconds between lines of counters, 0 for none"},
     {"empty-room-seconds", &ServerSettings::emptyRoomSeconds, 0, 86400 * 7,
      "how long a room of inactive players waits"},
 };

@@ -26,6 +26,7 @@ struct ServerSettings {
   int maxPropertyBytes = 16 * 1024;  // a room's properties, encoded
   int maxStoredMessages = 1000;      // stored calls and cached events of one room
   int maxStoredBytes = 256 * 1024;
+  int statsSeconds = 60;       // how often a line of counters is logged; 0 for never
   int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
   std::vector<std::string> applications;  // application ids let in; empty lets every id in
   // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
