@@ -68,8 +68,8 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void Finish();
 
   SessionContext context_;
-  // A plain socket rather than Beast's timed stream: the WebSocket layer keeps its own timeouts, and
-  // the timed stream's bookkeeping on every write cost about 8% of the fan-out's CPU.
+  // A plain socket rather than Beast's timed stream: the WebSocket layer keeps its own timeouts, so
+  // the timed stream's bookkeeping on every write bought nothing.
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
   boost::asio::steady_timer upgradeDeadline_;
   boost::beast::flat_buffer buffer_;
