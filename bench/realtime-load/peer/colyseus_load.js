@@ -25,7 +25,7 @@ function lowestOf(index) {
 
 async function workerMain() {
   const { Client } = require("colyseus.js");
-  const { url, rooms, firstRoom, worker } = workerData;
+  const { url, rooms, firstRoom } = workerData;
   const client = new Client(url.replace(/^ws/, "http"));
   const histogram = new Float64Array(BUCKETS);
   const state = { measured: 0, max: 0, received: 0, expected: 0, problem: "", window: null };
@@ -133,7 +133,7 @@ async function main() {
   let firstRoom = 0;
   for (let t = 0; t < threads; t++) {
     const rooms = Math.floor(plan.rooms / threads) + (t < plan.rooms % threads ? 1 : 0);
-    workers.push(new Worker(__filename, { workerData: { url: plan.url, rooms, firstRoom, worker: t } }));
+    workers.push(new Worker(__filename, { workerData: { url: plan.url, rooms, firstRoom } }));
     firstRoom += rooms;
   }
   const next = (worker) => new Promise((resolve) => worker.once("message", resolve));
