@@ -13,11 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "servers/common/server_log.h"
 #include "servers/content/file_watch.h"
 
 namespace ww::content {
 
-using LogSink = std::function<void(std::string_view line)>;
+using server::LogSink;
 
 enum class ContentKind { kLanguage, kWordlist };
 

@@ -8,7 +8,7 @@
 
 namespace ww::realtime {
 
-long RaiseOpenFileLimit(long descriptors, const LogSink& log) {
+long RaiseOpenFileLimit(long descriptors, const server::LogSink& log) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
   const rlim_t wanted = static_cast<rlim_t>(descriptors);

@@ -19,7 +19,7 @@ void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
 
 }  // namespace
 
-Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, LogSink log)
+Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log)
     : loop_(loop), settings_(settings), log_(std::move(log)) {}
 
 Hub::~Hub() = default;

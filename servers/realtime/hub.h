@@ -9,17 +9,17 @@
 #include <unordered_map>
 
 #include "platform/services/realtime/wire.h"
+#include "servers/common/server_log.h"
 #include "servers/realtime/lobby.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/room.h"
-#include "servers/realtime/server_log.h"
 #include "servers/realtime/settings.h"
 
 namespace ww::realtime {
 
 class Hub final : private RoomHost {
  public:
-  Hub(boost::asio::io_context& loop, const ServerSettings& settings, LogSink log);
+  Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log);
   ~Hub() override;
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
@@ -68,7 +68,7 @@ class Hub final : private RoomHost {
 
   boost::asio::io_context& loop_;
   const ServerSettings& settings_;
-  LogSink log_;
+  server::LogSink log_;
   std::unordered_map<Peer*, Client> clients_;
   std::map<std::string, std::unique_ptr<Application>, std::less<>> applications_;
 };

@@ -1,28 +1,18 @@
 // wordward-realtime: serves lobbies and rooms over WebSocket until SIGTERM or SIGINT.
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "servers/common/server_log.h"
+#include "servers/common/stop_signals.h"
 #include "servers/realtime/file_limit.h"
 #include "servers/realtime/realtime_server.h"
-#include "servers/realtime/server_log.h"
 #include "servers/realtime/settings.h"
 
 namespace {
 
 // Descriptors beyond the connections: the listener, the event loop, standard streams, logs.
 constexpr long kSpareDescriptors = 64;
-
-// Blocked in every thread, so the loop never takes them and main can wait for them.
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  return signals;
-}
 
 }  // namespace
 
@@ -37,16 +27,12 @@ int main(int argc, char** argv) {
     std::fputs(ww::realtime::SettingsUsage().c_str(), stdout);
     return 0;
   }
-  sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  const ww::realtime::LogSink log = ww::realtime::StandardErrorLog();
+  const sigset_t signals = ww::server::BlockStopSignals();
+  const ww::server::LogSink log = ww::server::StandardErrorLog();
   ww::realtime::RaiseOpenFileLimit(parsed->settings.maxConnections + kSpareDescriptors, log);
   ww::realtime::RealtimeServer server(parsed->settings, log);
   if (!server.Start()) return 1;
-  int received = 0;
-  sigwait(&signals, &received);
-  log(received == SIGTERM ? "SIGTERM, stopping" : "SIGINT, stopping");
+  log(std::string(ww::server::WaitForStopSignal(signals)) + ", stopping");
   server.Stop();
   return 0;
 }

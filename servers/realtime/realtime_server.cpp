@@ -19,7 +19,7 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
 }  // namespace
 
-RealtimeServer::RealtimeServer(ServerSettings settings, LogSink log)
+RealtimeServer::RealtimeServer(ServerSettings settings, server::LogSink log)
     : settings_(std::move(settings)),
       log_(std::move(log)),
       hub_(loop_, settings_, log_),

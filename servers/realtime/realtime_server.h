@@ -11,8 +11,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "servers/common/server_log.h"
 #include "servers/realtime/hub.h"
-#include "servers/realtime/server_log.h"
 #include "servers/realtime/session.h"
 #include "servers/realtime/settings.h"
 
@@ -22,7 +22,7 @@ class RealtimeServer final : private SessionOwner {
  public:
   static constexpr const char* kShutdownReason = "server shutting down";
 
-  RealtimeServer(ServerSettings settings, LogSink log);
+  RealtimeServer(ServerSettings settings, server::LogSink log);
   ~RealtimeServer() override;
   RealtimeServer(const RealtimeServer&) = delete;
   RealtimeServer& operator=(const RealtimeServer&) = delete;
@@ -49,7 +49,7 @@ class RealtimeServer final : private SessionOwner {
   std::string Address() const;
 
   ServerSettings settings_;
-  LogSink log_;
+  server::LogSink log_;
   boost::asio::io_context loop_{1};
   Hub hub_;
   boost::asio::ip::tcp::acceptor acceptor_;

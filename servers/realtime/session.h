@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "servers/common/server_log.h"
 #include "servers/realtime/hub.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/rate_limiter.h"
-#include "servers/realtime/server_log.h"
 #include "servers/realtime/settings.h"
 
 namespace ww::realtime {
@@ -34,7 +34,7 @@ class SessionOwner {
 struct SessionContext {
   Hub& hub;
   const ServerSettings& settings;
-  const LogSink& log;
+  const server::LogSink& log;
   SessionOwner& owner;
   ServiceCounters& counters;
 };

@@ -64,7 +64,7 @@ struct RealtimeService {
     settings.port = 0;
     // Headless frames run far faster than real time, and so do the calls a game sends per frame.
     settings.messagesPerSecond = settings.messageBurst = 1 << 20;
-    server = std::make_unique<ww::realtime::RealtimeServer>(settings, ww::realtime::StandardErrorLog());
+    server = std::make_unique<ww::realtime::RealtimeServer>(settings, ww::server::StandardErrorLog());
     if (!server->Start()) return ww::script::Outcome::Failed("the realtime service did not start");
     for (ww::core::App* device : devices) Use(*device);
     return ww::script::Outcome::Ok();

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "servers/common/server_log.h"
 #include "servers/content/fixture.h"
-#include "servers/content/server_log.h"
 
 extern char** environ;
 
@@ -149,7 +149,7 @@ TEST(ContentServerProgram, RefusesBadSettingsAndUnusableFoldersWithAnExitCode) {
 TEST(ServerLog, StampsLinesWithUtcTimeToTheMillisecond) {
   using namespace std::chrono;
   auto when = sys_days{year{2026} / 1 / 31} + hours(12) + minutes(3) + seconds(4) + milliseconds(5);
-  EXPECT_EQ(TimestampedLine(when, "listening on 127.0.0.1:8480"),
+  EXPECT_EQ(server::TimestampedLine(when, "listening on 127.0.0.1:8480"),
             "2026-01-31T12:03:04.005Z listening on 127.0.0.1:8480");
 }
 

@@ -1,4 +1,4 @@
-// Plain log lines of the realtime service, each prefixed with a UTC timestamp.
+// Plain log lines of the server programs, each prefixed with a UTC timestamp.
 #pragma once
 
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ww::realtime {
+namespace ww::server {
 
 using LogSink = std::function<void(std::string_view line)>;
 
@@ -16,4 +16,4 @@ std::string TimestampedLine(std::chrono::system_clock::time_point when, std::str
 // Writes whole timestamped lines to standard error; safe from any thread.
 LogSink StandardErrorLog();
 
-}  // namespace ww::realtime
+}  // namespace ww::server
