@@ -70,4 +70,14 @@ bool ReadConfig(const std::string& path, const IsSettingKey& isKey, SettingValue
   return true;
 }
 
+std::optional<std::array<SettingValues, 2>> ReadSettingLayers(const std::vector<std::string>& arguments,
+                                                              const IsSettingKey& isKey, bool& help,
+                                                              std::string& error) {
+  std::array<SettingValues, 2> layers;
+  std::string config;
+  if (!ReadFlags(arguments, isKey, layers[1], config, help, error)) return std::nullopt;
+  if (!config.empty() && !ReadConfig(config, isKey, layers[0], error)) return std::nullopt;
+  return layers;
+}
+
 }  // namespace ww::server

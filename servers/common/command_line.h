@@ -2,8 +2,10 @@
 // "key = value" lines with the same keys, "#" opening a comment line.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,11 @@ bool ReadFlags(const std::vector<std::string>& arguments, const IsSettingKey& is
 // "known-key = value".
 bool ReadConfig(const std::string& path, const IsSettingKey& isKey, SettingValues& values,
                 std::string& error);
+
+// The values of the config file named by --config (empty without one), then those of the flags:
+// applied in this order, flags win. nullopt, with the reason in error, when either cannot be read.
+std::optional<std::array<SettingValues, 2>> ReadSettingLayers(const std::vector<std::string>& arguments,
+                                                              const IsSettingKey& isKey, bool& help,
+                                                              std::string& error);
 
 }  // namespace ww::server

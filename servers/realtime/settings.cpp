@@ -97,12 +97,11 @@ bool Apply(const Values& values, ServerSettings& settings, std::string& error) {
 
 std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& arguments, std::string& error) {
   ParsedSettings parsed;
-  Values flags;
-  Values file;
-  std::string config;
-  if (!server::ReadFlags(arguments, IsKey, flags, config, parsed.help, error)) return std::nullopt;
-  if (!config.empty() && !server::ReadConfig(config, IsKey, file, error)) return std::nullopt;
-  if (!Apply(file, parsed.settings, error) || !Apply(flags, parsed.settings, error)) return std::nullopt;
+  const auto layers = server::ReadSettingLayers(arguments, IsKey, parsed.help, error);
+  if (!layers) return std::nullopt;
+  for (const Values& values : *layers) {
+    if (!Apply(values, parsed.settings, error)) return std::nullopt;
+  }
   error = CheckSettings(parsed.settings);
   if (!error.empty()) return std::nullopt;
   return parsed;

@@ -11,10 +11,12 @@
 #include <iostream>
 
 #include "servers/realtime/fixture.h"
-#include "servers/realtime/program.h"
+#include "servers/support/program.h"
 
 namespace ww::realtime::testing {
 namespace {
+
+using server::testing::Program;
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -92,7 +94,8 @@ long AffordableConnections() {
 TEST(RealtimeIdleConnections, TenThousandAreHeldWithBoundedMemory) {
   const long count = AffordableConnections();
   ASSERT_GT(count, 1000) << "the open-file limit allows too few connections to measure";
-  Program program({"--port", "0", "--max-connections", std::to_string(count + 1), "--idle-timeout", "600"});
+  Program program(WW_REALTIME_PROGRAM,
+                  {"--port", "0", "--max-connections", std::to_string(count + 1), "--idle-timeout", "600"});
   const int port = program.WaitForPort();
   ASSERT_GT(port, 0);
   const long before = program.ResidentBytes();

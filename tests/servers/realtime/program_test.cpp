@@ -4,15 +4,17 @@
 #include <signal.h>
 
 #include "servers/realtime/fixture.h"
-#include "servers/realtime/program.h"
+#include "servers/support/program.h"
 
 namespace ww::realtime::testing {
 namespace {
 
+using server::testing::Program;
+
 namespace wire = services::wire;
 
 TEST(RealtimeProgram, ServesOnTheReportedPortAndOnSigtermTellsItsClientsWhy) {
-  Program program({"--port", "0", "--max-connections", "100"});
+  Program program(WW_REALTIME_PROGRAM, {"--port", "0", "--max-connections", "100"});
   const int port = program.WaitForPort();
   ASSERT_GT(port, 0);
   RawClient client;
@@ -41,7 +43,7 @@ TEST(RealtimeProgram, RefusesWhatItCannotUseWithAnExitCode) {
       {{"--bind", "192.0.2.1", "--port", "0"}, 1, "cannot listen on 192.0.2.1:0"},
   };
   for (const auto& c : cases) {
-    Program program(c.arguments);
+    Program program(WW_REALTIME_PROGRAM, c.arguments);
     EXPECT_EQ(program.WaitForExit(), c.exitCode) << c.linePart;
     bool found = false;
     for (const std::string& line : program.lines())

@@ -1,5 +1,5 @@
-// Spawning the service program, reading its log and its memory.
-#include "servers/realtime/program.h"
+// Spawning a server program, reading its log and its memory.
+#include "servers/support/program.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,17 +12,17 @@
 
 extern char** environ;
 
-namespace ww::realtime::testing {
+namespace ww::server::testing {
 
 using Clock = std::chrono::steady_clock;
 
-Program::Program(std::vector<std::string> arguments) {
+Program::Program(std::string executable, std::vector<std::string> arguments) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-  arguments.insert(arguments.begin(), WW_REALTIME_PROGRAM);
+  arguments.insert(arguments.begin(), std::move(executable));
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -101,4 +101,4 @@ bool Program::ReadSome(Clock::time_point deadline) {
   return true;
 }
 
-}  // namespace ww::realtime::testing
+}  // namespace ww::server::testing

@@ -1,4 +1,4 @@
-// The wordward-realtime program run by a test, with its standard error read line by line.
+// A server program run by a test, with its standard error read line by line.
 #pragma once
 
 #include <sys/types.h>
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-namespace ww::realtime::testing {
+namespace ww::server::testing {
 
 class Program {
  public:
-  explicit Program(std::vector<std::string> arguments);
+  // Starts the executable with the arguments.
+  Program(std::string executable, std::vector<std::string> arguments);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -43,4 +44,4 @@ class Program {
   std::vector<std::string> lines_;
 };
 
-}  // namespace ww::realtime::testing
+}  // namespace ww::server::testing
