@@ -81,6 +81,23 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowHide3dSceneButton();
   void CheckBatteryLevel();
 
+  // The endgame that the day vote and the morning hand over to.
+  bool AllWildsShocked() const;
+  void SaneTeamWins();
+  // The WILD team of `member` wins: both members, living or dead.
+  void WildTeamWins(const Player& member);
+  void EveryoneLoses();
+  // With one player alive, his side wins.
+  void LastPlayerSideWins();
+  // With two players alive the two-player test follows at once; `afterShock` also makes every
+  // token interactable again and covers the dead.
+  void BeginSuddenDeath(bool afterShock);
+  // Shows the game summary; `good` is true when the SANE side or nobody wins.
+  void GameEnd(bool good);
+
+  // Saved games: writes the autosave slot, or the chosen slot when `autosave` is false.
+  void SaveData(bool autosave);
+
   // Options.
   int numberOfCults = 0;
   int numberOfMinimumPlayers = 4;
@@ -188,6 +205,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The night turns' choice and their end, which the night phase fills in.
   void NightGuess();
   void EndNightTurns();
+  // The cut-scenes the ward's characters act out: the day's shock of one player, the night's
+  // identification and kills, and the sudden death's handshake or panic.
+  void StartDayLynchSequence();
+  void StartNightKillSequence();
+  void StartSuddenDeathSequence(bool panic);
 
   ui::Canvas& canvas_;
   std::unique_ptr<Screens> screens_;
