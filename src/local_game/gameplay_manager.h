@@ -81,6 +81,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowHide3dSceneButton();
   void CheckBatteryLevel();
 
+  // The start of day 2 and later days with words, which the morning hands over to.
+  void StartLaterDay();
+
   // The endgame that the day vote and the morning hand over to.
   bool AllWildsShocked() const;
   void SaneTeamWins();
