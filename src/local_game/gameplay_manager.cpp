@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "local_game/gameplay_screens.h"
+#include "local_game/night_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
 #include "platform/services/device.h"
@@ -102,9 +103,12 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
 }
 
 GameplayManager::GameplayManager(ui::Canvas& canvas)
-    : canvas_(canvas), screens_(std::make_unique<Screens>(canvas)) {
+    : canvas_(canvas),
+      screens_(std::make_unique<Screens>(canvas)),
+      night_(std::make_unique<NightScreens>(canvas)) {
   BindOptionHandlers();
   BindHandlers();
+  BindNightHandlers();
 }
 
 GameplayManager::~GameplayManager() = default;

@@ -1,5 +1,5 @@
 // What the controller asks of the table it plays on: the seat file, the seating list, and the
-// magnified view of the tokens.
+// magnified view of the tokens, and the picks that taps hold for the phase choices.
 #pragma once
 
 #include <vector>
@@ -22,6 +22,10 @@ class SeatingTable {
   // Lays the tokens out in one row with their words beside them, in the given order, and back.
   virtual void OpenMagnifiedView(const std::vector<Player*>& order, bool suddenDeath) = 0;
   virtual void CloseMagnifiedView() = 0;
+  // A new single choice begins (a night turn, the swap or the victim): no earlier pick is held.
+  virtual void ForgetLastPick() = 0;
+  // The day vote's selection is emptied.
+  virtual void ClearDaySelection() = 0;
 };
 
 }  // namespace ww::local_game

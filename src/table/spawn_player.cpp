@@ -30,7 +30,11 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
     : gameplayManager(&manager),
       canvas_(canvas),
       seatingList_(canvas.Require<ui::Widget>("seatingList")),
-      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified")) {
+      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified")),
+      nightGuessGuessButton_(canvas.Require<ui::Button>("nightGuessGuessButton")),
+      nightGuessSubmitButton_(canvas.Require<ui::Button>("nightGuessSubmitButton")),
+      saneFunnySwapOkButton_(canvas.Require<ui::Button>("saneFunnySwapOkButton")),
+      cultistsGuessResultButton_(canvas.Require<ui::Button>("cultistsGuessResultButton")) {
   RequireButtonTemplate(canvas, "playerToken");
   playersParent = &canvas.Require<ui::Widget>("playersNotMagnified");
   scrollRect = &canvas.Require<ui::ScrollView>("playersScroll");
@@ -41,7 +45,10 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
   }
 }
 
-void SpawnPlayer::Start() { scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers"); }
+void SpawnPlayer::Start() {
+  scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers");
+  localization_ = app().FindAs<text::Localization>(text::Localization::kObjectName);
+}
 
 void SpawnPlayer::Update() {
   const ui::PointerState& pointer = canvas_.pointer();
@@ -87,6 +94,9 @@ void SpawnPlayer::TapToken(Player& token) {
     FreeOwnSeat(token);
     token.token().sortingOrder = 1;
   }
+  if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
+  if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
+  if (gameplayManager->markForKill) TapNightKill(token);
 }
 
 Player& SpawnPlayer::CreateToken(PlayerToSpawn& card) {
