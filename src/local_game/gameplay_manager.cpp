@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
@@ -102,9 +103,12 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
 }
 
 GameplayManager::GameplayManager(ui::Canvas& canvas)
-    : canvas_(canvas), screens_(std::make_unique<Screens>(canvas)) {
+    : canvas_(canvas),
+      screens_(std::make_unique<Screens>(canvas)),
+      endgame_(std::make_unique<EndgameScreen>(canvas)) {
   BindOptionHandlers();
   BindHandlers();
+  BindEndgameHandlers();
 }
 
 GameplayManager::~GameplayManager() = default;
