@@ -17,6 +17,7 @@ PlayersMagnifiedButton::PlayersMagnifiedButton(ui::Button& button, local_game::P
 void PlayersMagnifiedButton::Update(float deltaTime) {
   button_.interactable = player->alive;
   const local_game::GameplayManager& manager = *gameplayManager;
+  if (suddenDeathBar) suddenDeathBar->SetActive(manager.suddenDeathBool);
   if (!manager.suddenDeathBool || !player->alive || !suddenDeathClicked) return;
   if (manager.handshake != manager.panic) {
     Apply(manager.handshake ? &local_game::SeatingTable::Handshake : &local_game::SeatingTable::Panic);
