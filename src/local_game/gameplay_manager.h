@@ -16,6 +16,8 @@
 namespace ww::local_game {
 
 class SeatingTable;
+struct Side;
+struct Outcome;
 
 class GameplayManager : public core::Behaviour, public text::StartUpTarget {
  public:
@@ -99,6 +101,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   // The endgame that the day vote and the morning hand over to.
   bool AllWildsShocked() const;
+  // Whether a teammate of the seating's selected player (the one who panicked) is alive.
+  bool PartnerAlive() const;
   void SaneTeamWins();
   // The WILD team of `member` wins: both members, living or dead.
   void WildTeamWins(const Player& member);
@@ -110,6 +114,13 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void BeginSuddenDeath(bool afterShock);
   // Shows the game summary; `good` is true when the SANE side or nobody wins.
   void GameEnd(bool good);
+  // The sudden death's two buttons: every later tap on a token offers a handshake, or panics.
+  void Handshake();
+  void Panic();
+  // After a new handshake offer, or after the seating's selected player panicked.
+  void DetermineWinner(bool afterPanic);
+  // Every player's handshake offer is withdrawn.
+  void WithdrawHandshakeOffers();
 
   // Saved games: writes the autosave slot, or the chosen slot when `autosave` is false.
   void SaveData(bool autosave);
@@ -185,6 +196,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   struct MeetingScreen;
   struct Screens;
   struct NightScreens;
+  struct EndgameScreen;
 
   void BindHandlers();
   void BindOptionHandlers();
@@ -215,6 +227,15 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowSceneObjects(bool shown);
   void MarkView(ui::Widget* active);
   const std::string& Text(std::string_view field) const;
+
+  // The endgame's steps.
+  void BindEndgameHandlers();
+  void HidePhasePanels();
+  void LabelActionButtons(const std::string& handshakeCaption, const std::string& panicCaption);
+  std::vector<Side> Sides() const;
+  void ApplyOutcome(const Outcome& outcome);
+  void ShowRoleAtSummary(Player& player);
+  void AddFunniestLine();
 
   // The seams the ward fills in: its characters at the start of a game, and their waking up.
   void CreateCharacters();
@@ -254,6 +275,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   ui::Canvas& canvas_;
   std::unique_ptr<Screens> screens_;
   std::unique_ptr<NightScreens> night_;
+  std::unique_ptr<EndgameScreen> endgame_;
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;
   std::vector<std::string> drawnWords_;

@@ -48,6 +48,10 @@ class SpawnPlayer : public core::Behaviour,
   void CloseMagnifiedView() override;
   void ForgetLastPick() override;
   void ClearDaySelection() override;
+  local_game::Player* SelectedPlayer() const override { return selectedToken_; }
+  void SelectPlayer(local_game::Player& player) override;
+  void Handshake() override;
+  void Panic() override;
 
   std::optional<ui::Vec2> NameCardPoint(std::string_view player) const override;
   std::optional<ui::Vec2> SeatPoint(int seat) const override;
@@ -78,6 +82,7 @@ class SpawnPlayer : public core::Behaviour,
   void TapNightKill(local_game::Player& token);
   void ChooseOne(local_game::Player& token, const SingleChoice& choice);
   local_game::Player* NightPlayer() const;
+  void TapInSuddenDeath();
   local_game::Player& CreateToken(roster::PlayerToSpawn& card);
   void FollowPointer(const ui::PointerEvent& event);
   void Release(ui::Vec2 point);
