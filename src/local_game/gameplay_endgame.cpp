@@ -54,9 +54,6 @@ void GameplayManager::GameEnd(bool good) {
   canvas_.Require<ui::Widget>("gameSummary").SetActive(true);
 }
 
-// Saved games are written by the save-and-load step; until it exists a game is not kept.
-void GameplayManager::SaveData(bool /*autosave*/) {}
-
 // The ward's characters act these out; until they exist the phase goes on at once.
 void GameplayManager::StartDayLynchSequence() {}
 void GameplayManager::StartNightKillSequence() {}

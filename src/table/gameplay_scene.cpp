@@ -4,7 +4,9 @@
 #include "table/gameplay_scene.h"
 
 #include "local_game/gameplay_manager.h"
+#include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
+#include "roster/load_game.h"
 #include "roster/load_players_from_library.h"
 #include "roster/player_images.h"
 #include "roster/scroll_players.h"
@@ -18,7 +20,10 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout)
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
   canvas.AddLayout(ui::Layout::Load(layout));
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
+  // The hand-over of the load buttons, for a game opened without the main menu before it.
+  scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   auto& manager = scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas);
+  scene.Add<local_game::SaveLoad>(local_game::SaveLoad::kObjectName, manager);
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
   scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);
