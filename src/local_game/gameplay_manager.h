@@ -12,6 +12,7 @@
 #include "platform/services/keyboard.h"
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
+#include "roster/save_slot.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
@@ -206,6 +207,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // A saved game was asked for: its slot is checked, the game started without new common words
   // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
   void StartLoadedGame();
+  core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);

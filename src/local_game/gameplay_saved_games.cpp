@@ -46,7 +46,14 @@ void GameplayManager::StartLoadedGame() {
     loadGame_->load = false;
     return;
   }
-  saveLoad_->LoadData(*slot);
+  StartSequence(ApplySavedGame(std::move(*slot)));
+}
+
+// The records of the players just seated start in the next frame, which sets their life flags
+// afresh; the slot goes on top of that.
+core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
+  co_await core::NextFrame();
+  saveLoad_->LoadData(slot);
   NumberTeamMembers();
   ResumeMeeting();
 }

@@ -164,7 +164,8 @@ std::string WriteSlot(const Slot& slot) {
 }
 
 SlotRead ReadSlot(std::string_view text) {
-  const codec::XmlParse parse = codec::ParseXml(text);
+  // A label may hold nothing but a line break or a space, and must come back with it.
+  const codec::XmlParse parse = codec::ParseXml(text, pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!parse) return {std::nullopt, "not XML (" + parse.error + ")"};
   const pugi::xml_node root = parse.document->document_element();
   if (std::strcmp(root.name(), "SaveData") != 0) return {std::nullopt, "no \"SaveData\" element"};

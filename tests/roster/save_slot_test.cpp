@@ -29,7 +29,7 @@ SlotPlayer Ana() {
   ana.skipPlayer = false;
   ana.partnerGuesses = {"CILI", "BELA"};
   ana.cultGuesses = {""};
-  ana.ui = {"True", "Ana & <Bela>", "", "Green"};
+  ana.ui = {"True", "Ana & <Bela>", "", "\n", " ", "Green"};
   return ana;
 }
 
@@ -83,7 +83,7 @@ TEST(SaveSlot, WritesEveryElementInOrderWithTheTextsOfTheFormat) {
                                   "<SkipPlayer>False</SkipPlayer>",
                                   "<PartnerGuesses>CILI,BELA</PartnerGuesses>",
                                   "<CultGuesses></CultGuesses>",
-                                  "<PlayerUI>True|Ana &amp; &lt;Bela&gt;||Green</PlayerUI>",
+                                  "<PlayerUI>True|Ana &amp; &lt;Bela&gt;||\n| |Green</PlayerUI>",
                                   "</Player>",
                                   "<PlayerName>BELA</PlayerName>",
                                   "<CultsGuessed>0,1,0</CultsGuessed>",
