@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
+#include "local_game/night_screens.h"
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
@@ -106,11 +108,16 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
 }
 
 GameplayManager::GameplayManager(ui::Canvas& canvas)
-    : canvas_(canvas), screens_(std::make_unique<Screens>(canvas)) {
+    : canvas_(canvas),
+      screens_(std::make_unique<Screens>(canvas)),
+      night_(std::make_unique<NightScreens>(canvas)),
+      endgame_(std::make_unique<EndgameScreen>(canvas)) {
   for (const char* name : SavedControllerElementNames())
     uiElements.push_back(&canvas.Require<ui::Widget>(name));
   BindOptionHandlers();
   BindHandlers();
+  BindNightHandlers();
+  BindEndgameHandlers();
 }
 
 GameplayManager::~GameplayManager() = default;

@@ -73,21 +73,24 @@ const std::vector<const char*>& SavedControllerElementNames() {
   static const std::vector<const char*> names = {
       // Panels: which phase is on screen.
       "startUp", "changeCommonWord", "playerMeeting", "confirmation", "showRole", "dayStart", "timer",
-      "writeWords", "voting", "accusation", "voteSummary", "nightGuess", "cultistsGuessResult",
+      "writeWords", "voting", "accusation", "voteSummary", "nightGuess", "nightGuessCultResponse",
       "saneFunnySwap", "cultistsGuessSummary", "nextDayStarts", "nextDayStarted", "suddenDeath",
       "gameSummary",
       // Labels: the common words and the texts of the panels.
       "commonWordText", "machineCommonWord", "commonWordOtherText", "dayStartHeaderText",
-      "writeWordsHeaderText", "dayVotingText", "voteSummaryText", "nightGuessText", "cultistsGuessResultText",
-      "saneFunnySwapText", "wildsAttemptSummaryText", "nextDayStartsText", "nextDayStartedText",
-      "suddenDeathText", "matchResultText", "playerMeetingAvatarNameText", "showRoleAvatarNameText",
-      "avatarConfirmButtonText", "holdToSeeRoleButtonText", "nightGuessGuessButtonText",
-      "nightGuessSubmitButtonText", "cultistsGuessResultButtonText", "saneFunnySwapOkButtonText",
+      "writeWordsHeaderText", "dayVotingText", "voteSummaryText", "nightGuessText",
+      "nightGuessCultResponseText", "currentPlayerTeamInfo1", "currentPlayerTeamInfo2",
+      "currentPlayerTeamInfo3", "cultistsGuessResultText", "saneFunnySwapText", "wildsAttemptSummaryText",
+      "nextDayStartsText", "nextDayStartedText", "suddenDeathText", "matchResultText",
+      "playerMeetingAvatarNameText", "playerMeetingAvatarInitial", "showRoleAvatarNameText",
+      "showRoleAvatarInitial", "avatarConfirmButtonText", "holdToSeeRoleButtonText",
+      "nightGuessGuessButtonText", "nightGuessSubmitButtonText", "cultistsGuessResultButtonText",
+      "saneFunnySwapOkButtonText",
       // Images: the night player's photo.
       "playerMeetingAvatar", "showRoleAvatar",
       // Buttons: the choices that can be confirmed.
       "killPlayerButton", "accuseButton", "nightGuessGuessButton", "nightGuessSubmitButton",
-      "cultistsGuessResultButton", "saneFunnySwapOkButton"};
+      "nightGuessNoIdeaButton", "cultistsGuessResultButton", "saneFunnySwapOkButton"};
   return names;
 }
 
