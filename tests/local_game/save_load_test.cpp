@@ -1,4 +1,4 @@
-// Saved games across Apps: a game saved at night comes back in a new App over the same data folder
+// Saved games across Apps: a night state of two teams comes back in a new App over the same data folder
 // with roles, flags, choices and the panel shown, each team's recognition rebuilt, and no autosave
 // written by the start of the load; a slot outlives a writer killed in the middle of a save.
 #include "local_game/save_load.h"
@@ -145,7 +145,7 @@ std::vector<std::string> Names(const std::vector<Player*>& players) {
   return names;
 }
 
-TEST_F(SavedGames, ANightSavedComesBackInANewApp) {
+TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
   struct Kept {
     std::string orientation;
     int cultNumber;
