@@ -3,10 +3,12 @@
 // recognised one side before the save completes its recognition and shocks its victim.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "local_game/gameplay_manager.h"
 #include "platform/script/scenario_runner.h"
+#include "platform/services/file_io.h"
 #include "platform/services/storage.h"
 #include "text/text_scene_fixture.h"
 
@@ -78,19 +80,12 @@ click ChangeCommonWordOkButton
     Play("frames 1\n");
   }
 
-  std::filesystem::path root;
-  std::unique_ptr<content::ContentServer> server;
-  std::unique_ptr<Device> device;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::unique_ptr<script::ScenarioRunner> runner;
-};
-
-TEST_F(NightSave, AVictimChoiceSavedAtNightIsOpenAgainInANewAppAndThePairStillKills) {
-  NewApp();
-  PlayTheRoleMeeting();
-  StartNight();
-  Play(R"(hold showRoleButton 1.1
+  // ANA passes, BELA recognises CILI and points at EDIT, and the game is saved by hand.
+  void SaveInTheVictimChoice() {
+    NewApp();
+    PlayTheRoleMeeting();
+    StartNight();
+    Play(R"(hold showRoleButton 1.1
 click nightGuessNoIdeaButton
 hold showRoleButton 1.1
 tap CILI
@@ -100,6 +95,18 @@ tap EDIT
 expect cultistsGuessResultButton.interactable == true
 click SaveGameButton
 )");
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<content::ContentServer> server;
+  std::unique_ptr<Device> device;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::unique_ptr<script::ScenarioRunner> runner;
+};
+
+TEST_F(NightSave, AVictimChoiceSavedAtNightIsOpenAgainInANewAppAndThePairStillKills) {
+  ASSERT_NO_FATAL_FAILURE(SaveInTheVictimChoice());
   const std::string autosave = device->app.Get<services::Storage>().Read("autosave.xml").value_or("");
 
   NewApp();
@@ -148,6 +155,18 @@ click nightGuessNoIdeaButton
 expect nextDayStarts.active == true
 expect player:EDIT.alive == false
 )");
+}
+
+// The slot of that night, written at a fixed seed, byte for byte: a change of the saved-game format
+// (or of the texts it keeps) shows up here. When the change is meant, WW_UPDATE_GOLDEN=1 rewrites
+// the committed slot.
+TEST_F(NightSave, TheSlotOfTheVictimChoiceIsTheCommittedOne) {
+  ASSERT_NO_FATAL_FAILURE(SaveInTheVictimChoice());
+  const std::string slot = device->app.Get<services::Storage>().Read("save.xml").value_or("");
+  const std::filesystem::path golden =
+      std::filesystem::path(WW_SOURCE_DIR) / "tests/local_game/golden/night_victim_choice.xml";
+  if (std::getenv("WW_UPDATE_GOLDEN")) WriteFile(golden, slot);
+  EXPECT_EQ(slot, services::ReadWholeFile(golden).value_or("")) << "the committed slot is " << golden;
 }
 
 }  // namespace
