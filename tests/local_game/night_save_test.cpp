@@ -4,86 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
-#include "local_game/gameplay_manager.h"
-#include "platform/script/scenario_runner.h"
 #include "platform/services/file_io.h"
 #include "platform/services/storage.h"
-#include "text/text_scene_fixture.h"
+#include "table/night_table.h"
 
 namespace ww::testing {
 namespace {
 
 using local_game::GameplayManager;
 
-class NightSave : public ::testing::Test {
+class NightSave : public NightTable {
  protected:
-  void SetUp() override {
-    root = MakeTempFolder("ww-night-save");
-    content::ServerSettings settings;
-    settings.contentDir = std::filesystem::path(WW_SOURCE_DIR) / "content";
-    settings.dataDir = root / "server";
-    settings.port = 0;
-    server = std::make_unique<content::ContentServer>(settings, [](std::string_view) {});
-    ASSERT_TRUE(server->Start());
-  }
-  void TearDown() override {
-    runner.reset();
-    device.reset();
-    server->Stop();
-    std::filesystem::remove_all(root);
-  }
-
-  // A new App over the same data folder, as after closing the game and starting it again.
-  void NewApp() {
-    runner.reset();
-    device = std::make_unique<Device>(root / "device", server->baseUrl());
-    runner = std::make_unique<script::ScenarioRunner>(device->app, out, err);
-  }
-
-  void Play(const std::string& lines) { ASSERT_EQ(runner->Run(lines, "night-save"), 0) << err.str(); }
-
-  // BELA and CILI are the WILD pair of LIME; the night order is ANA, BELA, CILI, DANI, EDIT.
-  void PlayTheRoleMeeting() {
-    Play(R"(seed 2
-prefs set totalPlayers 5
-prefs set player1Name Ana
-prefs set player2Name Bela
-prefs set player3Name Cili
-prefs set player4Name Dani
-prefs set player5Name Edit
-prefs set welcome 1
-open Gameplay
-data write "/Dictionaries/English - Extended dictionary.txt" "apple\nplum\npear\nfig\nkiwi\nlime"
-choose languageSelector 15
-drop ANA 1
-drop BELA 4
-drop CILI 7
-drop DANI 10
-drop EDIT 13
-click letsGoButton
-click ChangeCommonWordOkButton
-)");
-    for (int turn = 0; turn < 5; ++turn) Play("hold showRoleButton 1.1\nclick okButton\n");
-  }
-
-  // What the closing of the day's vote summary leaves: the day put away, the first turn open.
-  void StartNight() {
-    const auto& canvas = *device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
-    for (const char* panel : {"dayStart", "voting", "cultistsGuessSummary"})
-      canvas.Require<ui::Widget>(panel).SetActive(false);
-    GameplayManager& manager = *device->app.FindAs<GameplayManager>("GameplayManager");
-    manager.day = false;
-    manager.playerTurn = 0;
-    manager.PlayerMeeting();
-    Play("frames 1\n");
-  }
-
   // ANA passes, BELA recognises CILI and points at EDIT, and the game is saved by hand.
   void SaveInTheVictimChoice() {
-    NewApp();
-    PlayTheRoleMeeting();
+    StartGame();
     StartNight();
     Play(R"(hold showRoleButton 1.1
 click nightGuessNoIdeaButton
@@ -96,13 +31,6 @@ expect cultistsGuessResultButton.interactable == true
 click SaveGameButton
 )");
   }
-
-  std::filesystem::path root;
-  std::unique_ptr<content::ContentServer> server;
-  std::unique_ptr<Device> device;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::unique_ptr<script::ScenarioRunner> runner;
 };
 
 TEST_F(NightSave, AVictimChoiceSavedAtNightIsOpenAgainInANewAppAndThePairStillKills) {
