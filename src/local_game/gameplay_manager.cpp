@@ -5,6 +5,7 @@
 
 #include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
+#include "local_game/night_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
 #include "platform/services/device.h"
@@ -105,9 +106,11 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
 GameplayManager::GameplayManager(ui::Canvas& canvas)
     : canvas_(canvas),
       screens_(std::make_unique<Screens>(canvas)),
+      night_(std::make_unique<NightScreens>(canvas)),
       endgame_(std::make_unique<EndgameScreen>(canvas)) {
   BindOptionHandlers();
   BindHandlers();
+  BindNightHandlers();
   BindEndgameHandlers();
 }
 

@@ -83,6 +83,19 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowHide3dSceneButton();
   void CheckBatteryLevel();
 
+  // The night: each player's choice and its buttons, the kills, the report and the morning.
+  void NightGuessSubmitButton();
+  void NightGuessNoIdeaButton();
+  void PickFunnySwapPlayer();
+  void NightGuessCultResponseButton();
+  void KillPlayerByCultists();
+  Player* FunniestPlayer();
+  bool CultAlive(int numOfCult) const;
+  bool AllCultistsIdentified() const;
+  bool AllCultistsFailedIdentification() const;
+  void NextDayStartsOkButton();
+  void CultistsAttemptSummaryOkButton();
+
   // The start of day 2 and later days with words, which the morning hands over to.
   void StartLaterDay();
 
@@ -182,6 +195,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   struct CommonWordScreen;
   struct MeetingScreen;
   struct Screens;
+  struct NightScreens;
   struct EndgameScreen;
 
   void BindHandlers();
@@ -226,9 +240,32 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The seams the ward fills in: its characters at the start of a game, and their waking up.
   void CreateCharacters();
   void StartWakeUpAnimation();
-  // The night turns' choice and their end, which the night phase fills in.
+  // The night turns' choice and their end.
   void NightGuess();
   void EndNightTurns();
+  void BindNightHandlers();
+  // The player whose night turn it is; none once the round is over.
+  Player* NightPlayer() const;
+  void SaneNightGuess();
+  void WildNightGuess(Player& player);
+  void SubmitFunniestPick(Player& player);
+  void SubmitPartnerGuess(Player& player);
+  void OpenFunnySwap();
+  void ShowCultResponse(const std::string& text, bool choosingVictim);
+  void OpenVictimChoice(const std::string& text);
+  void ShowGuessResult(const Player& guesser, Player& guessed);
+  void ClearNightMarkers();
+  void CoverTheDead();
+  void KillAtNight(Player& victim);
+  std::vector<Player*> TeamMembers(int team) const;
+  void ReportTeams();
+  void ReportVictims();
+  bool RescuesFunniestPlayer() const;
+  void RescueFunniestPlayer();
+  int LivingPlayers() const;
+  void AdvanceDay();
+  void OpenDayVoteMorning();
+  void StartDayVoteMorning();
   // The cut-scenes the ward's characters act out: the day's shock of one player, the night's
   // identification and kills, and the sudden death's handshake or panic.
   void StartDayLynchSequence();
@@ -237,6 +274,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   ui::Canvas& canvas_;
   std::unique_ptr<Screens> screens_;
+  std::unique_ptr<NightScreens> night_;
   std::unique_ptr<EndgameScreen> endgame_;
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;

@@ -148,10 +148,4 @@ std::string GameplayManager::DayText() const {
   return dayNum <= 1 ? sides : Text("writeWordsDay2String") + "\n\n" + sides;
 }
 
-// The night's choice for the player who holds the device; the night phase fills it in.
-void GameplayManager::NightGuess() {}
-
-// What follows the last night turn; the night phase fills it in.
-void GameplayManager::EndNightTurns() {}
-
 }  // namespace ww::local_game

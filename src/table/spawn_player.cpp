@@ -30,7 +30,11 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
     : gameplayManager(&manager),
       canvas_(canvas),
       seatingList_(canvas.Require<ui::Widget>("seatingList")),
-      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified"), manager, *this) {
+      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified"), manager, *this),
+      nightGuessGuessButton_(canvas.Require<ui::Button>("nightGuessGuessButton")),
+      nightGuessSubmitButton_(canvas.Require<ui::Button>("nightGuessSubmitButton")),
+      saneFunnySwapOkButton_(canvas.Require<ui::Button>("saneFunnySwapOkButton")),
+      cultistsGuessResultButton_(canvas.Require<ui::Button>("cultistsGuessResultButton")) {
   RequireButtonTemplate(canvas, "playerToken");
   RequireButtonTemplate(canvas, "magnifiedWordButton");
   playersParent = &canvas.Require<ui::Widget>("playersNotMagnified");
@@ -42,7 +46,10 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
   }
 }
 
-void SpawnPlayer::Start() { scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers"); }
+void SpawnPlayer::Start() {
+  scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers");
+  localization_ = app().FindAs<text::Localization>(text::Localization::kObjectName);
+}
 
 void SpawnPlayer::Update() {
   const ui::PointerState& pointer = canvas_.pointer();
@@ -89,6 +96,9 @@ void SpawnPlayer::TapToken(Player& token) {
     FreeOwnSeat(token);
     token.token().sortingOrder = 1;
   }
+  if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
+  if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
+  if (gameplayManager->markForKill) TapNightKill(token);
   TapInSuddenDeath();
 }
 
