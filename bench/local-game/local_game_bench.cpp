@@ -4,18 +4,19 @@
 
 #include <filesystem>
 
-#include "table_bot.h"
 #include "platform/headless/headless_services.h"
 #include "platform/services/deployment.h"
 #include "platform/services/http.h"
 #include "scenes/scenes.h"
+#include "table_bot.h"
 
 namespace {
 
 // No network: every request fails at the next poll, so the texts come from the data folder.
 class OfflineHttp : public ww::services::Http {
  public:
-  ww::services::HttpHandle Get(std::string, ww::services::HttpBody, ww::services::HttpCallback done) override {
+  ww::services::HttpHandle Get(std::string, ww::services::HttpBody,
+                               ww::services::HttpCallback done) override {
     return Queue(std::move(done));
   }
   ww::services::HttpHandle Post(std::string, ww::services::MultipartForm,
@@ -76,7 +77,8 @@ void WholeGame(benchmark::State& state) {
       ++games;
     }
     state.counters["games"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
-    state.counters["frames/game"] = games ? static_cast<double>(bot.frames()) / static_cast<double>(games) : 0;
+    state.counters["frames/game"] =
+        games ? static_cast<double>(bot.frames()) / static_cast<double>(games) : 0;
   }
   std::filesystem::remove_all(data);
 }
