@@ -5,6 +5,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket.hpp>
+#include <span>
 
 namespace ww::realtime {
 
@@ -254,8 +255,11 @@ void Session::Flush() {
   buffers_.clear();
   for (const Payload& payload : inFlight_) buffers_.emplace_back(payload->data(), payload->size());
   writing_ = true;
+  // A view of the buffers rather than the vector: the write operation copies its buffer sequence
+  // each time it moves, and a vector would be copied, allocation and all, each time.
   ws_.async_write(
-      buffers_, [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnWritten(error); });
+      std::span<const boost::asio::const_buffer>(buffers_),
+      [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnWritten(error); });
 }
 
 void Session::OnWritten(const ErrorCode& error) {
