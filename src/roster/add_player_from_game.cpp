@@ -14,7 +14,7 @@ namespace ww::roster {
 
 AddPlayerFromGame::AddPlayerFromGame(ui::Canvas& canvas, LoadPlayersFromLibrary& loadPlayersFromLibrary,
                                      RecordDeathSound& recordDeathSound)
-    : AddScreen(canvas),
+    : AddScreen(canvas, "TakePhoto"),
       loadPlayersFromLibrary_(loadPlayersFromLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),

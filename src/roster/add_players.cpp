@@ -33,7 +33,7 @@ void ShowOn(ui::Image& target, const ui::Image& blank, const std::shared_ptr<con
 }  // namespace
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)
-    : AddScreen(canvas),
+    : AddScreen(canvas, "TakePhotoButton"),
       playerLibrary_(playerLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),

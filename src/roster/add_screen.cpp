@@ -19,10 +19,11 @@ constexpr const char* kNoCamera = "The camera is not available.";
 
 }  // namespace
 
-AddScreen::AddScreen(ui::Canvas& canvas)
+AddScreen::AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton)
     : canvas_(canvas),
       kamera_(canvas.Require<ui::Panel>("kamera")),
       cameraStream_(canvas.Require<ui::Image>("cameraStream")),
+      takePhotoButton_(canvas.Require<ui::Button>(takePhotoButton)),
       loadingImageText_(canvas.Require<ui::Label>("loadingImageText")),
       cameraMessageText_(canvas.Require<ui::Label>("cameraMessageText")),
       loadingText_(loadingImageText_.text) {}
@@ -153,6 +154,7 @@ void AddScreen::ShowFeed() {
   const bool live = camera && camera->IsPlaying();
   cameraMessageText_.text = kNoCamera;
   cameraMessageText_.SetActive(!live);
+  takePhotoButton_.interactable = live;
   const auto frame = live ? camera->Frame() : nullptr;
   if (!frame || frame->number == shownFrame_ || frame->width <= 0 || frame->height <= 0) return;
   shownFrame_ = frame->number;

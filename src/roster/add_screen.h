@@ -51,7 +51,8 @@ class AddScreen : public core::Behaviour {
   void Reflect(core::Fields& fields) const override;
 
  protected:
-  explicit AddScreen(ui::Canvas& canvas);
+  // takePhotoButton: the panel's shutter, which works only while the feed runs.
+  AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton);
 
   void BindPhotoButtons();
   // Starts the chosen camera (device 1 front, 0 back) at width × height; a device missing from
@@ -81,6 +82,7 @@ class AddScreen : public core::Behaviour {
   core::Sequence ShowLoadMessage(std::string text);
   void FitView(const services::CameraFrame& frame);
 
+  ui::Button& takePhotoButton_;
   ui::Label& loadingImageText_;
   ui::Label& cameraMessageText_;
   std::string loadingText_;

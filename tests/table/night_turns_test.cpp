@@ -234,6 +234,33 @@ expect player:EDIT.alive == false
 )");
 }
 
+TEST_F(NightAtTheTable, NightChanceSparesTheFunniestPlayerForTheOtherVictim) {
+  StartGame(1);
+  StartNight();
+  Play(R"(hold showRoleButton 1.1
+tap EDIT
+click nightGuessGuessButton
+hold showRoleButton 1.1
+tap CILI
+click nightGuessSubmitButton
+tap EDIT
+click cultistsGuessResultButton
+hold showRoleButton 1.1
+tap BELA
+click nightGuessSubmitButton
+tap DANI
+click cultistsGuessResultButton
+)" + Pass() +
+       Pass() + R"(
+expect GameplayManager.funniestPlayer.playerName == EDIT
+expect player:EDIT.alive == true
+expect player:EDIT.funniestPlayerPowerUsed == 1
+expect player:DANI.alive == false
+click NextDayStartsOkButton
+expect cultistsGuessResultText.text == "The partners recognised each other.\nDANI got the shock in the night."
+)");
+}
+
 TEST_F(NightAtTheTable, FunnySwapSendsTheShockToTheSwapPartner) {
   StartGame(3);
   StartNight();
