@@ -50,8 +50,11 @@ void MoveUnder(ui::Widget& widget, ui::Widget& parent) {
   parent.AddChild(widget.parent()->TakeChild(widget));
 }
 
-MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable)
+MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable,
+                             local_game::GameplayManager& manager, local_game::SeatingTable& seating)
     : canvas_(canvas),
+      manager_(manager),
+      seating_(seating),
       onTable_(tokensOnTable),
       magnified_(canvas.Require<ui::Widget>("playersMagnified")),
       buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")) {}
@@ -73,9 +76,10 @@ void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool sud
   }
 }
 
-void MagnifiedView::AddWordButton(const local_game::Player& player, const MagnifiedGeometry& geometry,
+void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry,
                                   bool suddenDeath) {
-  ui::Widget& button = canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName);
+  auto& button =
+      dynamic_cast<ui::Button&>(canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName));
   button.rect.size = MagnifiedButtonSize(geometry);
   button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
   button.color = player.alive ? kLivingWords : kDeadWords;
@@ -89,6 +93,11 @@ void MagnifiedView::AddWordButton(const local_game::Player& player, const Magnif
       child->SetActive(suddenDeath);
     }
   }
+  wordButtons_.push_back(std::make_unique<PlayersMagnifiedButton>(button, player, manager_, seating_));
+}
+
+void MagnifiedView::Update(float deltaTime) {
+  for (const auto& wordButton : wordButtons_) wordButton->Update(deltaTime);
 }
 
 void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
@@ -101,6 +110,7 @@ void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
     if (player->currentSeat) token.rect.position = player->currentSeat->position;
     if (player->status) player->status->rect.position = kStatusOnTable;
   }
+  wordButtons_.clear();
   while (!buttons_.children().empty()) buttons_.RemoveChild(*buttons_.children().back());
 }
 

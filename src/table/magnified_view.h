@@ -2,10 +2,12 @@
 // it that shows the player's words, so the table can read them from across the room.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "local_game/player.h"
 #include "platform/ui/canvas.h"
+#include "table/players_magnified_button.h"
 
 namespace ww::table {
 
@@ -31,16 +33,22 @@ class MagnifiedView {
   static constexpr ui::Vec2 kStatusOnTable{0, -30};
   static constexpr ui::Vec2 kStatusMagnified{0, -100};
 
-  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable);
+  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, local_game::GameplayManager& manager,
+                local_game::SeatingTable& seating);
 
   void Open(const std::vector<local_game::Player*>& order, bool suddenDeath);
   // Puts every token of players back on its seat.
   void Close(const std::vector<local_game::Player*>& players);
+  // Every frame, with the frame's game time: the word buttons' holds.
+  void Update(float deltaTime);
 
  private:
-  void AddWordButton(const local_game::Player& player, const MagnifiedGeometry& geometry, bool suddenDeath);
+  void AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry, bool suddenDeath);
 
   ui::Canvas& canvas_;
+  local_game::GameplayManager& manager_;
+  local_game::SeatingTable& seating_;
+  std::vector<std::unique_ptr<PlayersMagnifiedButton>> wordButtons_;
   ui::Widget& onTable_;
   ui::Widget& magnified_;
   ui::Widget& buttons_;
