@@ -139,7 +139,7 @@ void AddPlayers::SavePlayer() {
   const auto path = app().Get<services::Storage>().FullPath(PhotoFileName(nameOfPlayer));
   if (PlayerImages* cache = playerImages(); cache && path)
     cache->Put(path->string(), photo.empty() ? nullptr : picture);
-  StoreNewSlot(photo);
+  StoreSlot(playerLibrary_.totalPlayers + 1, photo);
   playerLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
@@ -147,14 +147,6 @@ void AddPlayers::SavePlayer() {
   ClearPhoto();
   playerName_.text.clear();
   nameOfPlayer.clear();
-}
-
-void AddPlayers::StoreNewSlot(const std::string& pictureValue) {
-  auto& prefs = app().Get<services::Prefs>();
-  const int slot = playerLibrary_.totalPlayers + 1;
-  prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
-  prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
-  prefs.SetInt("totalPlayers", slot);
 }
 
 }  // namespace ww::roster
