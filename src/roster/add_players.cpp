@@ -84,10 +84,11 @@ void AddPlayers::AddPlayerButton() {
   ShowOn(image_, emptyImage_, nullptr);
 }
 
+// A photo chosen and left behind would otherwise be saved with the next player edited.
 void AddPlayers::AddPlayerBackButton() {
   addPlayerScreen_.SetActive(false);
   editPlayerScreen_.SetActive(false);
-  ShowOn(editImage_, emptyImage_, nullptr);
+  ClearPhoto();
   playerNameEdit_.text.clear();
 }
 
