@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "local_game/accusation_items.h"
+#include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
@@ -101,10 +103,16 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
   for (ui::Button* button : pickPlayerButtons) CaptionOf(*button);
 }
 
-GameplayManager::GameplayManager(ui::Canvas& canvas)
-    : canvas_(canvas), screens_(std::make_unique<Screens>(canvas)) {
+GameplayManager::GameplayManager(ui::Canvas& canvas, std::filesystem::path soundFolder)
+    : canvas_(canvas),
+      screens_(std::make_unique<Screens>(canvas)),
+      dayScreen_(std::make_unique<DayScreen>(canvas)),
+      daySounds_(std::make_unique<DaySounds>()),
+      soundFolder_(std::move(soundFolder)) {
+  RequireAccusationTemplates(canvas);
   BindOptionHandlers();
   BindHandlers();
+  BindDayHandlers();
 }
 
 GameplayManager::~GameplayManager() = default;
@@ -121,7 +129,7 @@ void GameplayManager::BindOptionHandlers() {
 }
 
 void GameplayManager::BindHandlers() {
-  const std::pair<const char*, void (GameplayManager::*)()> handlers[] = {
+  BindButtons({
       {"ChangeCommonWordOkButton", &GameplayManager::ChangeCommonWordOkButton},
       {"OnlyOneCommonWordChange", &GameplayManager::OnlyOneCommonWordChange},
       {"FirstCommonWordChange", &GameplayManager::FirstCommonWordChange},
@@ -142,8 +150,11 @@ void GameplayManager::BindHandlers() {
       {"normalViewButton", &GameplayManager::NormalViewButton},
       {"zoomWordsButton", &GameplayManager::Magnifier},
       {"sceneViewButton", &GameplayManager::ShowHide3dSceneButton},
-  };
-  // A button that stands on several panels (every quit button) does the same on each.
+  });
+}
+
+// A button that stands on several panels (every quit button) does the same on each.
+void GameplayManager::BindButtons(std::initializer_list<ButtonHandler> handlers) {
   for (const auto& [name, method] : handlers) {
     for (ui::Widget* widget : AllNamed(canvas_, name)) {
       auto* button = dynamic_cast<ui::Button*>(widget);
@@ -161,6 +172,7 @@ void GameplayManager::Start() {
   StartSequence(BatterySequence());
   ReadDictionaryChoice();
   StartSequence(StartUpSequence());
+  LoadDaySounds();
   MarkView(&screens_->normalViewButtonOverlay);
   cultistsCanKillThemselves = true;
   screens_->cultistsCanKillThemselvesToggle.isOn = true;
@@ -176,6 +188,9 @@ void GameplayManager::Update() {
 }
 
 void GameplayManager::FixedUpdate() {
+  CountDownWords();
+  CountDownAccusation();
+  CompleteWordEntry();
   if (changeCommonWordKeyboard &&
       changeCommonWordKeyboard->status != services::KeyboardHandle::Status::Visible) {
     CompleteCommonWordEdit();
@@ -240,6 +255,9 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("accuse", accuse)
       .Add("time", time)
       .Add("timerActive", timerActive)
+      .Add("keyboard", keyboard != nullptr)
+      .Add("sound", sound.get())
+      .Add("tenSecondsSource", tenSecondsSource.get())
       .Add("firstHandshakePlayer", firstHandshakePlayer)
       .Add("secondHandshakePlayer", secondHandshakePlayer)
       .Add("skipRoleScreen", skipRoleScreen)

@@ -3,7 +3,7 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/snap_point.h"
-#include "platform/codec/wav.h"
+#include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
 #include "roster/player_files.h"
@@ -49,6 +49,7 @@ Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Pi
   twoWordsEdit = Part<ui::Widget>(token, "twoWordsEdit", playerName);
   suddenDeathBar = Part<ui::Image>(token, "suddenDeathBar", playerName);
   if (nameText) nameText->text = playerName;
+  BindWordEdits(token);
   using Marker = ui::Widget*;
   for (Marker kept : {Marker{cover}, Marker{select}, Marker{clown}, Marker{handshake}, Marker{shocked},
                       Marker{winner}, words, status}) {
@@ -65,7 +66,10 @@ void Player::Start() {
   StartSequence(LoadDeathSound());
 }
 
-void Player::Update() { canChangeWords = gameplayManager && gameplayManager->killPlayers; }
+void Player::Update() {
+  canChangeWords = gameplayManager && gameplayManager->killPlayers;
+  ShowWordEditControls(canChangeWords);
+}
 
 core::Sequence Player::LoadDeathSound() {
   // Sounds arrive in a later frame, as the platform's file loads do.
@@ -73,17 +77,8 @@ core::Sequence Player::LoadDeathSound() {
   const std::string file = roster::SoundFileName(playerName);
   const auto bytes = app().Get<services::Storage>().Read(file);
   if (!bytes) co_return;
-  auto clip = codec::DecodeWav(*bytes);
-  if (!clip) {
-    Log("death sound " + file + " cannot be read");
-    co_return;
-  }
-  auto sound = std::make_shared<services::AudioClip>();
-  sound->name = file;
-  sound->channels = clip->channels;
-  sound->sampleRate = clip->sampleRate;
-  sound->samples = std::move(clip->samples);
-  deathSound = std::move(sound);
+  deathSound = ClipFromWav(*bytes, file);
+  if (!deathSound) Log("death sound " + file + " cannot be read");
 }
 
 void Player::Reflect(core::Fields& fields) const {

@@ -23,7 +23,13 @@ class Player : public core::Behaviour {
 
   void Start() override;
   void Update() override;
+  void FixedUpdate() override;
   void Reflect(core::Fields& fields) const override;
+
+  // The player's own words during the day vote: the word of the day, or either of the two.
+  void EditOneWord();
+  void EditFirstWord();
+  void EditSecondWord();
   std::string ReflectName() const override { return playerName; }
 
   ui::Button& token() const { return *token_; }
@@ -99,6 +105,11 @@ class Player : public core::Behaviour {
 
  private:
   core::Sequence LoadDeathSound();
+  void BindWordEdits(ui::Widget& token);
+  void ShowWordEditControls(bool voting);
+  void OpenWordEdit(bool first);
+  void CompleteWordEdit();
+  int DayNum() const;
 
   ui::Button* token_;
   std::shared_ptr<const ui::Picture> photo_;

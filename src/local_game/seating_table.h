@@ -1,5 +1,5 @@
-// What the controller asks of the table it plays on: the seat file, the seating list, and the
-// magnified view of the tokens.
+// What the controller asks of the table it plays on: the seat file, the seating list, the
+// magnified view of the tokens, and the taps of the day vote.
 #pragma once
 
 #include <vector>
@@ -22,6 +22,10 @@ class SeatingTable {
   // Lays the tokens out in one row with their words beside them, in the given order, and back.
   virtual void OpenMagnifiedView(const std::vector<Player*>& order, bool suddenDeath) = 0;
   virtual void CloseMagnifiedView() = 0;
+  // The players selected in the day vote, in the order they were tapped.
+  virtual std::vector<Player*>& PlayersForLynching() = 0;
+  // The token tapped last, if any.
+  virtual Player* SelectedPlayer() const = 0;
 };
 
 }  // namespace ww::local_game

@@ -14,11 +14,13 @@
 
 namespace ww::table {
 
-void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout) {
+void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
+                        const std::filesystem::path& soundFolder) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
   canvas.AddLayout(ui::Layout::Load(layout));
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
-  auto& manager = scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas);
+  auto& manager =
+      scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas, soundFolder);
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
   scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);

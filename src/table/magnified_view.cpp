@@ -50,13 +50,15 @@ void MoveUnder(ui::Widget& widget, ui::Widget& parent) {
   parent.AddChild(widget.parent()->TakeChild(widget));
 }
 
-MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable)
+MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, AccuseHandler accuse)
     : canvas_(canvas),
       onTable_(tokensOnTable),
       magnified_(canvas.Require<ui::Widget>("playersMagnified")),
-      buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")) {}
+      buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")),
+      accuse_(std::move(accuse)) {}
 
 void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool suddenDeath) {
+  retired_.clear();
   const std::vector<local_game::Player*> row = MagnifiedOrder(order);
   const MagnifiedGeometry geometry = MagnifiedSize(static_cast<int>(row.size()));
   for (std::size_t place = 0; place < row.size(); ++place) {
@@ -73,9 +75,13 @@ void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool sud
   }
 }
 
-void MagnifiedView::AddWordButton(const local_game::Player& player, const MagnifiedGeometry& geometry,
+void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry,
                                   bool suddenDeath) {
   ui::Widget& button = canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName);
+  if (auto* clickable = dynamic_cast<ui::Button*>(&button)) {
+    clickable->interactable = player.alive;
+    clickable->onClick.push_back([this, &player] { accuse_(player); });
+  }
   button.rect.size = MagnifiedButtonSize(geometry);
   button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
   button.color = player.alive ? kLivingWords : kDeadWords;
@@ -101,7 +107,7 @@ void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
     if (player->currentSeat) token.rect.position = player->currentSeat->position;
     if (player->status) player->status->rect.position = kStatusOnTable;
   }
-  while (!buttons_.children().empty()) buttons_.RemoveChild(*buttons_.children().back());
+  while (!buttons_.children().empty()) retired_.push_back(buttons_.TakeChild(*buttons_.children().back()));
 }
 
 }  // namespace ww::table

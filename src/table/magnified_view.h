@@ -2,6 +2,8 @@
 // it that shows the player's words, so the table can read them from across the room.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "local_game/player.h"
@@ -31,19 +33,26 @@ class MagnifiedView {
   static constexpr ui::Vec2 kStatusOnTable{0, -30};
   static constexpr ui::Vec2 kStatusMagnified{0, -100};
 
-  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable);
+  using AccuseHandler = std::function<void(local_game::Player&)>;
+
+  // A click on a living player's word button hands that player to accuse.
+  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, AccuseHandler accuse);
 
   void Open(const std::vector<local_game::Player*>& order, bool suddenDeath);
   // Puts every token of players back on its seat.
   void Close(const std::vector<local_game::Player*>& players);
 
  private:
-  void AddWordButton(const local_game::Player& player, const MagnifiedGeometry& geometry, bool suddenDeath);
+  void AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry, bool suddenDeath);
 
   ui::Canvas& canvas_;
   ui::Widget& onTable_;
   ui::Widget& magnified_;
   ui::Widget& buttons_;
+  AccuseHandler accuse_;
+  // The word buttons of the last closed view: a click on one of them may be what closed it, so
+  // they are freed when the view opens again.
+  std::vector<std::unique_ptr<ui::Widget>> retired_;
 };
 
 // Moves a widget under another parent, keeping its subtree.

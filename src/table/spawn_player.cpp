@@ -30,7 +30,10 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
     : gameplayManager(&manager),
       canvas_(canvas),
       seatingList_(canvas.Require<ui::Widget>("seatingList")),
-      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified")) {
+      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified"), [this](Player& player) {
+        // A word button accuses its player only while the day vote is open.
+        if (gameplayManager->killPlayers) gameplayManager->AccusePlayer(player);
+      }) {
   RequireButtonTemplate(canvas, "playerToken");
   playersParent = &canvas.Require<ui::Widget>("playersNotMagnified");
   scrollRect = &canvas.Require<ui::ScrollView>("playersScroll");
@@ -87,6 +90,22 @@ void SpawnPlayer::TapToken(Player& token) {
     FreeOwnSeat(token);
     token.token().sortingOrder = 1;
   }
+  if (gameplayManager->writeWordsBool) gameplayManager->WriteOrEditWord();
+  if (gameplayManager->killPlayers) ToggleForLynching(token);
+}
+
+// The day vote's selection; the dead cannot be chosen.
+void SpawnPlayer::ToggleForLynching(Player& token) {
+  if (!token.alive) return;
+  const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
+  const bool selected = it == playersForLynching.end();
+  if (selected) {
+    playersForLynching.push_back(&token);
+  } else {
+    playersForLynching.erase(it);
+  }
+  if (token.select) token.select->SetActive(selected);
+  gameplayManager->SetVoteButtons(playersForLynching.size());
 }
 
 Player& SpawnPlayer::CreateToken(PlayerToSpawn& card) {

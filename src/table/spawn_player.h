@@ -46,6 +46,8 @@ class SpawnPlayer : public core::Behaviour,
   void HideSeatingList() override;
   void OpenMagnifiedView(const std::vector<local_game::Player*>& order, bool suddenDeath) override;
   void CloseMagnifiedView() override;
+  std::vector<local_game::Player*>& PlayersForLynching() override { return playersForLynching; }
+  local_game::Player* SelectedPlayer() const override { return selectedToken_; }
 
   std::optional<ui::Vec2> NameCardPoint(std::string_view player) const override;
   std::optional<ui::Vec2> SeatPoint(int seat) const override;
@@ -69,6 +71,7 @@ class SpawnPlayer : public core::Behaviour,
   core::Sequence TapSequence();
   void PickCard(roster::PlayerToSpawn& card);
   void TapToken(local_game::Player& token);
+  void ToggleForLynching(local_game::Player& token);
   local_game::Player& CreateToken(roster::PlayerToSpawn& card);
   void FollowPointer(const ui::PointerEvent& event);
   void Release(ui::Vec2 point);
