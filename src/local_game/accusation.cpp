@@ -16,6 +16,8 @@ constexpr float kAccusationSeconds = 10;
 // An accusation that runs out with a single vote is not counted as failed.
 constexpr int kVotesOfAFailedAccusation = 2;
 
+std::string SecondsText(float seconds) { return std::to_string(std::lround(seconds)); }
+
 std::string VotesText(int votes, int needed) { return std::to_string(votes) + "/" + std::to_string(needed); }
 
 }  // namespace
@@ -52,7 +54,7 @@ void GameplayManager::ShowAccused(Player& accused) {
   accused_ =
       std::make_unique<AccusedPlayer>(canvas_, d.playersAccused, accused, Text("playerAccusedHeaderString"));
   accusedPlayer = accused_.get();
-  accused_->timer.text = std::to_string(static_cast<int>(kAccusationSeconds));
+  accused_->timer.text = SecondsText(kAccusationSeconds);
   votesNeeded = VotesNeeded(LivingPlayers());
   accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
   d.votesNeededNumber.text = std::to_string(votesNeeded);
@@ -78,6 +80,7 @@ void GameplayManager::VoteForAccusedPlayer(Player& playerVoting) {
   if (accusedPlayerVotes == 0) playerStartedAccusation = &playerVoting;
   accusedPlayerTimer = true;
   accusedPlayerTime = kAccusationSeconds;
+  accused_->timer.text = SecondsText(kAccusationSeconds);
   ++accusedPlayerVotes;
   accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
   PlaySound(daySounds_->horn);
@@ -94,9 +97,8 @@ void GameplayManager::VoteForAccusedPlayer(Player& playerVoting) {
 void GameplayManager::CountDownAccusation() {
   if (!accusedPlayerTimer || !accused_) return;
   accusedPlayerTime -= static_cast<float>(core::Clock::kFixedStep);
-  const long shown = std::lround(accusedPlayerTime);
-  if (shown > 0) {
-    accused_->timer.text = std::to_string(shown);
+  if (std::lround(accusedPlayerTime) > 0) {
+    accused_->timer.text = SecondsText(accusedPlayerTime);
     return;
   }
   accusedPlayerTimer = false;
