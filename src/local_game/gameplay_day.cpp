@@ -9,6 +9,7 @@
 #include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/core/clock.h"
+#include "platform/services/file_io.h"
 
 namespace ww::local_game {
 namespace {
@@ -70,7 +71,7 @@ void GameplayManager::BindDayHandlers() {
 
 void GameplayManager::LoadDaySounds() {
   const auto load = [this](const char* name) {
-    const auto bytes = ReadWholeFile(soundFolder_ / (std::string(name) + ".wav"));
+    const auto bytes = services::ReadWholeFile(soundFolder_ / (std::string(name) + ".wav"));
     auto clip = bytes ? ClipFromWav(*bytes, name) : nullptr;
     if (!clip) Log(std::string("sound ") + name + " cannot be read");
     return clip;

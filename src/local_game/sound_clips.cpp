@@ -1,9 +1,6 @@
 // WAV bytes to sound clips.
 #include "local_game/sound_clips.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/codec/wav.h"
 
 namespace ww::local_game {
@@ -17,14 +14,6 @@ std::shared_ptr<const services::AudioClip> ClipFromWav(std::string_view bytes, s
   clip->sampleRate = pcm->sampleRate;
   clip->samples = std::move(pcm->samples);
   return clip;
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace ww::local_game

@@ -1,10 +1,8 @@
-// Sound clips from WAV files: the players' death sounds in the data directory and the game's own
+// Sound clips from WAV bytes: the players' death sounds in the data directory and the game's own
 // sounds among the assets.
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +12,5 @@ namespace ww::local_game {
 
 // Null when the bytes are no 16-bit PCM WAV.
 std::shared_ptr<const services::AudioClip> ClipFromWav(std::string_view bytes, std::string name);
-
-// The bytes of a file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace ww::local_game
