@@ -18,6 +18,8 @@ if(WW_DESKTOP)
   pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
   pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  # The camera: libv4l2 turns every webcam's format into RGB frames.
+  pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
 endif()
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

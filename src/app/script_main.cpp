@@ -99,6 +99,7 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
   ww::core::App app;
   SetUpDevice(app, data, assets);
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  runner.SetScriptFolder(std::filesystem::absolute(options.script).parent_path());
   runner.makeDevice = [&](const std::string& name) {
     auto device = std::make_unique<ww::core::App>();
     SetUpDevice(*device, data / "devices" / name, assets);

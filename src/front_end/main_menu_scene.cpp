@@ -22,7 +22,8 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   auto& localization = scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
-  auto& recorder = scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName);
+  auto& recorder =
+      scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, &localization);
   auto& library =
       scene.Add<roster::PlayerLibrary>(roster::PlayerLibrary::kObjectName, canvas, localization, recorder);
   scene.Add<roster::AddPlayers>(roster::AddPlayers::kObjectName, canvas, library, recorder);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "local_game/gameplay_screens.h"
+#include "local_game/night_screens.h"
 #include "local_game/seating_table.h"
 #include "local_game/sound_clips.h"
 #include "platform/core/app.h"
@@ -203,9 +204,9 @@ void GameplayManager::WriteWordsNextButton() {
   // A word still being typed would cover the plate just revealed.
   keyboard.reset();
   writingPlayer_ = nullptr;
-  for (ui::Widget* panel : {&d.writeWords, &s.startUp, &s.timer, &s.nightGuess}) panel->SetActive(false);
-  // The night's response panel, which the night phase leaves closed.
-  for (ui::Widget* panel : canvas_.FindAll("cultistsGuessResult")) panel->SetActive(false);
+  for (ui::Widget* panel :
+       {&d.writeWords, &s.startUp, &s.timer, &s.nightGuess, &night_->nightGuessCultResponse})
+    panel->SetActive(false);
   d.voting.SetActive(true);
   d.magnifyDayVoteButtons.SetActive(true);
   nightGuessBool = false;
@@ -322,12 +323,6 @@ void GameplayManager::ClearSelection() {
     if (player->select) player->select->SetActive(false);
   }
   if (seating_) seating_->PlayersForLynching().clear();
-}
-
-int GameplayManager::LivingPlayers() const {
-  int living = 0;
-  for (const Player* player : nightOrder) living += player->alive ? 1 : 0;
-  return living;
 }
 
 void GameplayManager::CloseMagnifiedViewForVote() {

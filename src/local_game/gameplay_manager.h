@@ -15,13 +15,18 @@
 #include "platform/services/audio.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/canvas.h"
+#include "roster/load_game.h"
+#include "roster/save_slot.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
 
 class AccusedPlayer;
 class AccuseVote;
+class SaveLoad;
 class SeatingTable;
+struct Side;
+struct Outcome;
 
 class GameplayManager : public core::Behaviour, public text::StartUpTarget {
  public:
@@ -64,6 +69,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void FirstCommonWordChange();
   void SecondCommonWordChange();
   void ChangeCommonWordOkButton();
+  // Sizes the common-word plates to the word; a loaded game calls it once its state is back.
+  void SetCommonWordPreview();
 
   // The pass-the-device meeting.
   void PlayerMeeting();
@@ -76,6 +83,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void RestartButton();
   void ExitButton();
   void CancelButton();
+  void LoadGameButton();
+  void LoadBackButton();
+  void LoadSaveButton();
+  void LoadAutosaveButton();
+  void SaveGameButton();
   void PlayersPopupButton();
   void OptionsPopupButton();
   void VotesPopupButton();
@@ -87,6 +99,19 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void Magnifier();
   void ShowHide3dSceneButton();
   void CheckBatteryLevel();
+
+  // The night: each player's choice and its buttons, the kills, the report and the morning.
+  void NightGuessSubmitButton();
+  void NightGuessNoIdeaButton();
+  void PickFunnySwapPlayer();
+  void NightGuessCultResponseButton();
+  void KillPlayerByCultists();
+  Player* FunniestPlayer();
+  bool CultAlive(int numOfCult) const;
+  bool AllCultistsIdentified() const;
+  bool AllCultistsFailedIdentification() const;
+  void NextDayStartsOkButton();
+  void CultistsAttemptSummaryOkButton();
 
   // The start of day 2 and later days with words, which the morning hands over to.
   void StartLaterDay();
@@ -111,6 +136,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   // The endgame that the day vote and the morning hand over to.
   bool AllWildsShocked() const;
+  // Whether a teammate of the seating's selected player (the one who panicked) is alive.
+  bool PartnerAlive() const;
   void SaneTeamWins();
   // The WILD team of `member` wins: both members, living or dead.
   void WildTeamWins(const Player& member);
@@ -122,9 +149,18 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void BeginSuddenDeath(bool afterShock);
   // Shows the game summary; `good` is true when the SANE side or nobody wins.
   void GameEnd(bool good);
+  // The sudden death's two buttons: every later tap on a token offers a handshake, or panics.
+  void Handshake();
+  void Panic();
+  // After a new handshake offer, or after the seating's selected player panicked.
+  void DetermineWinner(bool afterPanic);
+  // Every player's handshake offer is withdrawn.
+  void WithdrawHandshakeOffers();
 
-  // Saved games: writes the autosave slot, or the chosen slot when `autosave` is false.
+  // Saved games: writes the autosave slot, or the save slot when `autosave` is false.
   void SaveData(bool autosave);
+  // A popup of two texts of the text table, named by their fields.
+  void ShowPopup(const char* header, const char* content);
 
   // Options.
   int numberOfCults = 0;
@@ -196,6 +232,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool sceneView = false;
   bool magnifiedBool = false;
 
+  // The elements whose state a saved game keeps ("ui" to scripts; the name would hide the namespace).
+  std::vector<ui::Widget*> uiElements;
+
  private:
   struct SetupScreen;
   struct CommonWordScreen;
@@ -203,6 +242,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   struct Screens;
   struct DayScreen;
   struct DaySounds;
+  struct NightScreens;
+  struct EndgameScreen;
 
   using ButtonHandler = std::pair<const char*, void (GameplayManager::*)()>;
   void BindHandlers();
@@ -224,6 +265,12 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void DealRoles();
   void BuildNightOrder();
   void NumberTeamMembers();
+  // A saved game was asked for: its slot is checked, the game started without new common words
+  // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
+  void StartLoadedGame();
+  core::Sequence ApplySavedGame(roster::Slot slot);
+  void ResumeMeeting();
+  bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
   void OpenCommonWordKeyboard(const std::string& text);
@@ -231,7 +278,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void PrepareRoleScreen(const Player& player);
   void EndRoleMeeting();
   std::string DayText() const;
-  void ShowPopup(const char* header, const char* content);
   void CloseMagnifiedView();
   void ShowSceneObjects(bool shown);
   void MarkView(ui::Widget* active);
@@ -248,7 +294,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void EndShock(std::size_t shocked);
   void SetTokensInteractable(bool interactable);
   void ClearSelection();
-  int LivingPlayers() const;
   void CloseMagnifiedViewForVote();
   void ShowDayStartOfLaterDay();
   // The accusation's steps.
@@ -257,13 +302,44 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void CountDownAccusation();
   void CloseAccusation();
   void ShowTopBar(bool shown);
+  // The endgame's steps.
+  void BindEndgameHandlers();
+  void HidePhasePanels();
+  void LabelActionButtons(const std::string& handshakeCaption, const std::string& panicCaption);
+  std::vector<Side> Sides() const;
+  void ApplyOutcome(const Outcome& outcome);
+  void ShowRoleAtSummary(Player& player);
+  void AddFunniestLine();
 
   // The seams the ward fills in: its characters at the start of a game, and their waking up.
   void CreateCharacters();
   void StartWakeUpAnimation();
-  // The night turns' choice and their end, which the night phase fills in.
+  // The night turns' choice and their end.
   void NightGuess();
   void EndNightTurns();
+  void BindNightHandlers();
+  // The player whose night turn it is; none once the round is over.
+  Player* NightPlayer() const;
+  void SaneNightGuess();
+  void WildNightGuess(Player& player);
+  void SubmitFunniestPick(Player& player);
+  void SubmitPartnerGuess(Player& player);
+  void OpenFunnySwap();
+  void ShowCultResponse(const std::string& text, bool choosingVictim);
+  void OpenVictimChoice(const std::string& text);
+  void ShowGuessResult(const Player& guesser, Player& guessed);
+  void ClearNightMarkers();
+  void CoverTheDead();
+  void KillAtNight(Player& victim);
+  std::vector<Player*> TeamMembers(int team) const;
+  void ReportTeams();
+  void ReportVictims();
+  bool RescuesFunniestPlayer() const;
+  void RescueFunniestPlayer();
+  int LivingPlayers() const;
+  void AdvanceDay();
+  void OpenDayVoteMorning();
+  void StartDayVoteMorning();
   // The cut-scenes the ward's characters act out: the day's shock of one player, the night's
   // identification and kills, and the sudden death's handshake or panic.
   void StartDayLynchSequence();
@@ -274,6 +350,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::unique_ptr<Screens> screens_;
   std::unique_ptr<DayScreen> dayScreen_;
   std::unique_ptr<DaySounds> daySounds_;
+  std::unique_ptr<NightScreens> night_;
+  std::unique_ptr<EndgameScreen> endgame_;
   std::filesystem::path soundFolder_;
   // The player whose word the open keyboard writes.
   Player* writingPlayer_ = nullptr;
@@ -283,6 +361,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::vector<std::unique_ptr<AccuseVote>> accuseVotes_;
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;
+  SaveLoad* saveLoad_ = nullptr;
+  roster::LoadGame* loadGame_ = nullptr;
   std::vector<std::string> drawnWords_;
   std::size_t distinctWords_ = 0;
   bool wordsRead_ = false;

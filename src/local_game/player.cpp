@@ -2,6 +2,7 @@
 #include "local_game/player.h"
 
 #include "local_game/gameplay_manager.h"
+#include "local_game/seating_table.h"
 #include "local_game/snap_point.h"
 #include "local_game/sound_clips.h"
 #include "platform/core/app.h"
@@ -50,15 +51,23 @@ Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Pi
   suddenDeathBar = Part<ui::Image>(token, "suddenDeathBar", playerName);
   if (nameText) nameText->text = playerName;
   BindWordEdits(token);
-  using Marker = ui::Widget*;
-  for (Marker kept : {Marker{cover}, Marker{select}, Marker{clown}, Marker{handshake}, Marker{shocked},
-                      Marker{winner}, words, status}) {
+  token.onPointerDown.push_back([this](const ui::PointerEvent&) { SuddenDeathClick(); });
+  token.onPointerUp.push_back([this](const ui::PointerEvent&) { SuddenDeathRelease(); });
+  // What a saved game keeps of the token, in slot order (slots read it by position, so an element
+  // is only ever added at the end): the word plate and the status plate, shown or hidden, with
+  // their texts; the header and the end-of-game role; the winner marker's green or red. The
+  // markers whose visibility matters are images, which a slot keeps only the tint of; a load
+  // shows them again from the restored flags.
+  using Element = ui::Widget*;
+  for (Element kept : {words, Element{wordsText}, status, Element{statusText}, Element{headerText},
+                       finalStats, Element{roleText}, Element{winner}}) {
     if (kept) uiElements.push_back(kept);
   }
 }
 
 void Player::Start() {
   gameplayManager = app().FindAs<GameplayManager>(GameplayManager::kObjectName);
+  seating_ = dynamic_cast<SeatingTable*>(app().Find("PlayersToSpawn"));
   suddenDeath = false;
   skipPlayer = false;
   alive = true;
@@ -69,6 +78,51 @@ void Player::Start() {
 void Player::Update() {
   canChangeWords = gameplayManager && gameplayManager->killPlayers;
   ShowWordEditControls(canChangeWords);
+  HoldInSuddenDeath();
+}
+
+void Player::FixedUpdate() {
+  if (keyboard && keyboard->status != services::KeyboardHandle::Status::Visible) CompleteWordEdit();
+  if (suddenDeathBar) suddenDeathBar->SetActive(gameplayManager && gameplayManager->suddenDeathBool);
+}
+
+void Player::SetWinner() {
+  if (!winner) return;
+  winner->SetActive(true);
+  winner->color = goodOrientation ? green : red;
+}
+
+void Player::SuddenDeathClick() {
+  time = 0;
+  suddenDeathClicked = true;
+}
+
+// Only an unarmed table counts the hold; with an action armed a tap goes through the seating.
+void Player::HoldInSuddenDeath() {
+  const GameplayManager* manager = gameplayManager;
+  if (!manager || !manager->suddenDeathBool || manager->handshake || manager->panic) return;
+  if (!alive || !suddenDeathClicked) return;
+  time += static_cast<float>(app().clock().deltaTime);
+  if (time > kTapSeconds && suddenDeathBar) suddenDeathBar->fillAmount = time - kTapSeconds;
+  if (time <= kPanicSeconds) return;
+  suddenDeathClicked = false;
+  if (suddenDeathBar) suddenDeathBar->fillAmount = 0;
+  time = 0;
+  if (!seating_) return;
+  seating_->SelectPlayer(*this);
+  seating_->Panic();
+}
+
+void Player::SuddenDeathRelease() {
+  suddenDeathClicked = false;
+  if (suddenDeathBar) suddenDeathBar->fillAmount = 0;
+  if (time > 0 && time < kTapSeconds) {
+    if (!seating_) return;
+    seating_->SelectPlayer(*this);
+    seating_->Handshake();
+  } else if (time > kTapSeconds && time < kPanicSeconds && gameplayManager) {
+    gameplayManager->WithdrawHandshakeOffers();
+  }
 }
 
 core::Sequence Player::LoadDeathSound() {

@@ -14,6 +14,7 @@
 namespace ww::local_game {
 
 class GameplayManager;
+class SeatingTable;
 struct SnapPoint;
 
 class Player : public core::Behaviour {
@@ -21,20 +22,30 @@ class Player : public core::Behaviour {
   // The token's widgets are found inside it by name: "{field}:{playerName}".
   Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Picture> photo);
 
+  // A press shorter than this offers or withdraws a handshake in the sudden death; a longer one
+  // withdraws every offer, and a hold past kPanicSeconds panics.
+  static constexpr float kTapSeconds = 0.2f;
+  static constexpr float kPanicSeconds = 1.2f;
+
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void Reflect(core::Fields& fields) const override;
-
-  // The player's own words during the day vote: the word of the day, or either of the two.
-  void EditOneWord();
-  void EditFirstWord();
-  void EditSecondWord();
   std::string ReflectName() const override { return playerName; }
 
   ui::Button& token() const { return *token_; }
   // The library photo the token shows; null for a player without one.
   const std::shared_ptr<const ui::Picture>& photo() const { return photo_; }
+
+  // Shows the winner marker, in the colour of the player's side.
+  void SetWinner();
+  // The sudden death's press-and-hold on the token.
+  void SuddenDeathClick();
+  void SuddenDeathRelease();
+  // The player's own words during the day vote: the word of the day, or either of the two.
+  void EditOneWord();
+  void EditFirstWord();
+  void EditSecondWord();
 
   GameplayManager* gameplayManager = nullptr;
   std::string playerName;  // the library name in upper case
@@ -110,6 +121,9 @@ class Player : public core::Behaviour {
   void OpenWordEdit(bool first);
   void CompleteWordEdit();
   int DayNum() const;
+  void HoldInSuddenDeath();
+
+  SeatingTable* seating_ = nullptr;
 
   ui::Button* token_;
   std::shared_ptr<const ui::Picture> photo_;

@@ -20,6 +20,7 @@ void GameplayManager::PlayerMeeting() {
     } else {
       EndNightTurns();
     }
+    SaveData(true);
     return;
   }
   Screens& s = *screens_;
@@ -39,6 +40,7 @@ void GameplayManager::PlayerMeeting() {
   FillMeeting(player);
   PrepareRoleScreen(player);
   if (!day) skipRoleScreen = true;
+  SaveData(true);
 }
 
 void GameplayManager::AvatarConfirmButton() {
@@ -136,11 +138,5 @@ std::string GameplayManager::DayText() const {
                             "\n\n" + s.rulesText.text;
   return dayNum <= 1 ? sides : Text("writeWordsDay2String") + "\n\n" + sides;
 }
-
-// The night's choice for the player who holds the device; the night phase fills it in.
-void GameplayManager::NightGuess() {}
-
-// What follows the last night turn; the night phase fills it in.
-void GameplayManager::EndNightTurns() {}
 
 }  // namespace ww::local_game

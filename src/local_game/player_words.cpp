@@ -54,10 +54,6 @@ void Player::OpenWordEdit(bool first) {
   keyboard = keyboards->Open(first ? firstWord : secondWord);
 }
 
-void Player::FixedUpdate() {
-  if (keyboard && keyboard->status != services::KeyboardHandle::Status::Visible) CompleteWordEdit();
-}
-
 // A cancelled edit changes nothing.
 void Player::CompleteWordEdit() {
   const auto handle = std::exchange(keyboard, nullptr);

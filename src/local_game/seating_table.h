@@ -1,5 +1,6 @@
 // What the controller asks of the table it plays on: the seat file, the seating list, the
-// magnified view of the tokens, and the taps of the day vote.
+// magnified view of the tokens, the day vote's selection, the picks that taps hold for the phase
+// choices, and the sudden death's gestures on them.
 #pragma once
 
 #include <vector>
@@ -24,8 +25,17 @@ class SeatingTable {
   virtual void CloseMagnifiedView() = 0;
   // The players selected in the day vote, in the order they were tapped.
   virtual std::vector<Player*>& PlayersForLynching() = 0;
-  // The token tapped last, if any.
+  // A new single choice begins (a night turn, the swap or the victim): no earlier pick is held.
+  virtual void ForgetLastPick() = 0;
+  // The day vote's selection is emptied.
+  virtual void ClearDaySelection() = 0;
+
+  // The token the last tap or hold chose, and choosing one for a gesture.
   virtual Player* SelectedPlayer() const = 0;
+  virtual void SelectPlayer(Player& player) = 0;
+  // The sudden death on the selected token: its handshake offer is toggled, or it panics.
+  virtual void Handshake() = 0;
+  virtual void Panic() = 0;
 };
 
 }  // namespace ww::local_game

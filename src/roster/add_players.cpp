@@ -1,4 +1,5 @@
-// The add screen: a name, the duplicate and empty-name checks, and the next slot of the library.
+// The main menu's add screen: a name, the duplicate and empty-name checks, the photo from the
+// camera panel, and the next slot of the library.
 #include "roster/add_players.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "roster/camera_photo.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
 #include "roster/player_library.h"
@@ -22,51 +24,105 @@ ui::Label* PlaceholderOf(ui::InputField& field) {
   return nullptr;
 }
 
+void ShowOn(ui::Image& target, const ui::Image& blank, const std::shared_ptr<const ui::Picture>& shown) {
+  target.sprite = blank.sprite;
+  target.color = shown ? ui::Color{} : blank.color;
+  target.picture = shown ? shown : blank.picture;
+}
+
 }  // namespace
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)
-    : canvas_(canvas),
+    : AddScreen(canvas, "TakePhotoButton"),
       playerLibrary_(playerLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),
       editPlayerScreen_(canvas.Require<ui::Panel>("editPlayerScreen")),
       playerName_(canvas.Require<ui::InputField>("playerName")),
       playerNameEdit_(canvas.Require<ui::InputField>("editPlayerInputField")),
+      image_(canvas.Require<ui::Image>("addPlayerImage")),
       editImage_(canvas.Require<ui::Image>("editPlayerImage")),
       emptyImage_(canvas.Require<ui::Image>("emptyImage")) {}
 
 void AddPlayers::Awake() {
   canvas_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
-  // The add and the edit screen each have one.
-  for (ui::Widget* widget : canvas_.FindAll("AddPlayerBackButton")) {
-    if (auto* button = dynamic_cast<ui::Button*>(widget))
-      button->onClick.push_back([this] { AddPlayerBackButton(); });
+  // The add and the edit screen each have their own back and camera buttons.
+  for (const char* name : {"AddPlayerBackButton", "OpenCamera"}) {
+    const bool back = std::string_view(name) == "AddPlayerBackButton";
+    for (ui::Widget* widget : canvas_.FindAll(name)) {
+      if (auto* button = dynamic_cast<ui::Button*>(widget))
+        button->onClick.push_back([this, back] { back ? AddPlayerBackButton() : OpenCamera(); });
+    }
   }
   canvas_.OnClick("SavePlayer", [this] { SavePlayer(); });
+  canvas_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
+  canvas_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });
+  BindPhotoButtons();
   playerName_.onValueChanged.push_back([this](const std::string&) { PlayerName(); });
   playerNameEdit_.onValueChanged.push_back([this](const std::string&) { PlayerNameEdit(); });
 }
 
+void AddPlayers::Start() {
+  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
+  auto& prefs = app().Get<services::Prefs>();
+  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
+  frontCamera = prefs.GetInt("frontCamera") == 1;
+  FindServices();
+  photoPath.clear();
+}
+
 void AddPlayers::Update() {
+  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
+  if (kamera_.ActiveInHierarchy()) ShowFeed();
   for (ui::InputField* field : {&playerName_, &playerNameEdit_}) {
     if (ui::Label* placeholder = PlaceholderOf(*field)) placeholder->SetActive(field->text.empty());
   }
 }
 
-void AddPlayers::AddPlayerButton() { addPlayerScreen_.SetActive(true); }
+void AddPlayers::AddPlayerButton() {
+  addPlayerScreen_.SetActive(true);
+  ShowOn(image_, emptyImage_, nullptr);
+}
 
 void AddPlayers::AddPlayerBackButton() {
   addPlayerScreen_.SetActive(false);
   editPlayerScreen_.SetActive(false);
-  editImage_.sprite = emptyImage_.sprite;
-  editImage_.color = emptyImage_.color;
-  editImage_.picture = emptyImage_.picture;
+  ShowOn(editImage_, emptyImage_, nullptr);
   playerNameEdit_.text.clear();
 }
 
 void AddPlayers::PlayerName() { nameOfPlayer = playerName_.text; }
 
 void AddPlayers::PlayerNameEdit() { nameOfPlayer = playerNameEdit_.text; }
+
+void AddPlayers::ShowPreview(const std::shared_ptr<const ui::Picture>& shown) {
+  ShowOn(image_, emptyImage_, shown);
+  ShowOn(editImage_, emptyImage_, shown);
+}
+
+void AddPlayers::OpenCamera() {
+  kamera_.SetActive(true);
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddPlayers::SwitchCameraButton() {
+  frontCamera = !frontCamera;
+  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
+  StopFeed();
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddPlayers::TakePhotoButton() { StartSequence(TakePhoto()); }
+
+core::Sequence AddPlayers::TakePhoto() {
+  co_await core::EndOfFrame();
+  const auto frame = LiveFrame();
+  if (!frame) co_return;
+  const codec::Image square = CutSquare(*frame, CentreSquare(frame->width, frame->height), frontCamera);
+  StopFeed();
+  kamera_.SetActive(false);
+  KeepShot(square);
+}
 
 void AddPlayers::SavePlayer() {
   const auto& names = playerLibrary_.playerNames;
@@ -78,31 +134,19 @@ void AddPlayers::SavePlayer() {
     playerLibrary_.StartSequence(playerLibrary_.PlayerExists());
     return;
   }
-  const std::string photo = PhotoValue();
+  const std::string photo = StorePhoto();
   // The name's photo path joins the cache even without a photo, holding the preview as it is.
   const auto path = app().Get<services::Storage>().FullPath(PhotoFileName(nameOfPlayer));
-  if (PlayerImages* cache = playerLibrary_.playerImages(); cache && path) cache->Put(path->string(), picture);
+  if (PlayerImages* cache = playerImages(); cache && path)
+    cache->Put(path->string(), photo.empty() ? nullptr : picture);
   StoreNewSlot(photo);
   playerLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
   addPlayerScreen_.SetActive(false);
-  photoPath.clear();
+  ClearPhoto();
   playerName_.text.clear();
   nameOfPlayer.clear();
-}
-
-// The photo's full path once its bytes are written, or "" without a new photo.
-std::string AddPlayers::PhotoValue() {
-  if (photoPath.empty()) return "";
-  auto& storage = app().Get<services::Storage>();
-  const std::string file = PhotoFileName(nameOfPlayer);
-  const auto path = storage.FullPath(file);
-  if (!path || !storage.Write(file, imageBytes)) {
-    Log("cannot write the photo " + file + "; the player is added without one");
-    return "";
-  }
-  return path->string();
 }
 
 void AddPlayers::StoreNewSlot(const std::string& pictureValue) {
@@ -111,13 +155,6 @@ void AddPlayers::StoreNewSlot(const std::string& pictureValue) {
   prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
   prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
   prefs.SetInt("totalPlayers", slot);
-}
-
-void AddPlayers::Reflect(core::Fields& fields) const {
-  Behaviour::Reflect(fields);
-  fields.Add("nameOfPlayer", nameOfPlayer)
-      .Add("photoPath", photoPath)
-      .Add("hasImageBytes", !imageBytes.empty());
 }
 
 }  // namespace ww::roster

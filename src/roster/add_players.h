@@ -1,28 +1,29 @@
 // The add screen of the main menu and the name and photo controls it lends the library's edit
-// screen: the working name, the chosen photo's bytes, and saving a new player into the next slot.
-// The camera, the gallery and the recording button join it later; until then no photo is chosen
-// here and photoPath stays empty.
+// screen: the working name, the photo from the image picker or the in-app camera, and saving a
+// new player into the next slot.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/core/behaviour.h"
 #include "platform/ui/canvas.h"
+#include "roster/add_screen.h"
 
 namespace ww::roster {
 
 class PlayerLibrary;
 class RecordDeathSound;
 
-class AddPlayers : public core::Behaviour {
+class AddPlayers : public AddScreen {
  public:
   static constexpr const char* kObjectName = "AddPlayers";
 
   AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound);
 
   void Awake() override;
-  // Shows a name field's placeholder label only while the field is empty.
+  void Start() override;
+  // Mirrors the live view for the front camera, follows the feed, and shows a name field's
+  // placeholder only while the field is empty.
   void Update() override;
 
   void AddPlayerButton();
@@ -31,26 +32,25 @@ class AddPlayers : public core::Behaviour {
   void PlayerName();
   void PlayerNameEdit();
   void SavePlayer();
+  void OpenCamera();
+  void SwitchCameraButton();
+  // The in-app shot, taken at the end of the frame: the centred square of the frame.
+  void TakePhotoButton();
 
-  std::string nameOfPlayer;
-  // Empty while no new photo was chosen since the screen was last cleared.
-  std::string photoPath;
-  std::string imageBytes;                      // JPEG
-  std::shared_ptr<const ui::Picture> picture;  // the chosen photo, decoded
-
-  void Reflect(core::Fields& fields) const override;
+ protected:
+  void ShowPreview(const std::shared_ptr<const ui::Picture>& shown) override;
 
  private:
-  std::string PhotoValue();
+  core::Sequence TakePhoto();
   void StoreNewSlot(const std::string& pictureValue);
 
-  ui::Canvas& canvas_;
   PlayerLibrary& playerLibrary_;
   RecordDeathSound& recordDeathSound_;
   ui::Panel& addPlayerScreen_;
   ui::Panel& editPlayerScreen_;
   ui::InputField& playerName_;
   ui::InputField& playerNameEdit_;
+  ui::Image& image_;
   ui::Image& editImage_;
   ui::Image& emptyImage_;
 };

@@ -9,6 +9,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/add_players.h"
+#include "roster/photo_picture.h"
 #include "roster/player_images.h"
 
 namespace ww::roster {
@@ -20,15 +21,6 @@ constexpr float kEyesTravel = 45;
 
 std::string NameKey(int slot) { return "player" + std::to_string(slot) + "Name"; }
 std::string PictureKey(int slot) { return "player" + std::to_string(slot) + "Picture"; }
-
-std::shared_ptr<const ui::Picture> ToPicture(const codec::Image& image) {
-  auto picture = std::make_shared<ui::Picture>();
-  picture->width = image.width;
-  picture->height = image.height;
-  picture->rgba = image.pixels;
-  picture->version = 1;
-  return picture;
-}
 
 }  // namespace
 

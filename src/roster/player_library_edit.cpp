@@ -68,7 +68,7 @@ void PlayerLibrary::EditPlayerSaveButton() {
   auto& prefs = app().Get<services::Prefs>();
   const int num = currentPlayer->num;
   const std::string file = PhotoFileName(name);
-  if (!addPlayers_->photoPath.empty()) StorePhoto(file, num);
+  if (!addPlayers_->photoPath.empty() && !addPlayers_->imageBytes.empty()) StorePhoto(file, num);
   prefs.SetString(SlotKey(num, "Name"), name);
   currentPlayer->label->text = name;
   playerNames[static_cast<std::size_t>(num - 1)] = name;
@@ -95,7 +95,7 @@ void PlayerLibrary::StorePhoto(const std::string& file, int num) {
 
 void PlayerLibrary::CloseEditScreen() {
   editPlayerScreen_.SetActive(false);
-  addPlayers_->photoPath.clear();
+  addPlayers_->ClearPhoto();
   editPlayerImage_.sprite = emptyImage_.sprite;
   editPlayerImage_.color = emptyImage_.color;
   editPlayerImage_.picture = emptyImage_.picture;

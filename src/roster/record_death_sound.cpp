@@ -1,12 +1,96 @@
-// Writing the held death sound as a 16-bit PCM WAV file.
+// Recording through the microphone service, previewing, and writing the 16-bit PCM WAV file.
 #include "roster/record_death_sound.h"
 
 #include "platform/codec/wav.h"
 #include "platform/core/app.h"
+#include "platform/services/microphone.h"
 #include "platform/services/storage.h"
 #include "roster/player_files.h"
+#include "text/localization.h"
 
 namespace ww::roster {
+namespace {
+
+constexpr const char* kIdleField = "holdToRecordDeathSoundButtonString";
+constexpr const char* kIdleEnglish = "Hold to record a death sound";
+constexpr const char* kPressedField = "holdToRecordDeathSoundButtonPressedString";
+constexpr const char* kPressedEnglish = "Recording... let go to stop";
+constexpr const char* kNoMicrophone = "No microphone found";
+
+ui::Label* CaptionOf(ui::Widget& widget) {
+  for (const auto& child : widget.children()) {
+    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return label;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RecordDeathSound::RecordDeathSound(ui::Canvas& canvas, const text::Localization* localization)
+    : canvas_(canvas), localization_(localization) {}
+
+void RecordDeathSound::Awake() {
+  for (ui::Widget* button : canvas_.FindAll("recordDeathSoundButton")) {
+    button->onPointerDown.push_back([this](const ui::PointerEvent&) { OnButtonDown(); });
+    button->onPointerUp.push_back([this](const ui::PointerEvent&) { OnButtonUp(); });
+    if (ui::Label* caption = CaptionOf(*button)) buttonTexts_.push_back(caption);
+  }
+  for (ui::Widget* widget : canvas_.FindAll("PlayRecordedSound")) {
+    if (auto* button = dynamic_cast<ui::Button*>(widget))
+      button->onClick.push_back([this] { PlayRecordedSound(); });
+  }
+}
+
+void RecordDeathSound::Start() {
+  if (auto* audio = app().services().Find<services::Audio>()) previewSound = audio->CreateSource();
+}
+
+void RecordDeathSound::OnDestroy() {
+  if (!recording_) return;
+  if (auto* microphone = app().services().Find<services::Microphone>()) microphone->End();
+}
+
+void RecordDeathSound::OnButtonDown() {
+  if (previewSound) previewSound->Stop();
+  auto* microphone = app().services().Find<services::Microphone>();
+  auto clip = microphone && microphone->Available() ? microphone->Start(kClipSeconds, kSampleRate) : nullptr;
+  if (!clip) {
+    // A held clip stays: recording silence over it would lose it for nothing.
+    Log("no microphone to record the death sound from");
+    StopAllSequences();
+    StartSequence(ShowNoMicrophone());
+    return;
+  }
+  StopAllSequences();
+  recording_ = true;
+  deathSound = std::move(clip);
+  SetButtonText(kPressedField, kPressedEnglish);
+}
+
+void RecordDeathSound::OnButtonUp() {
+  if (!recording_) return;
+  recording_ = false;
+  if (auto* microphone = app().services().Find<services::Microphone>()) microphone->End();
+  PlayRecordedSound();
+  SetButtonText(kIdleField, kIdleEnglish);
+}
+
+void RecordDeathSound::PlayRecordedSound() {
+  if (!previewSound || !deathSound) return;
+  previewSound->SetClip(deathSound);
+  previewSound->Play();
+}
+
+core::Sequence RecordDeathSound::ShowNoMicrophone() {
+  for (ui::Label* caption : buttonTexts_) caption->text = kNoMicrophone;
+  co_await core::Seconds(kMessageSeconds);
+  SetButtonText(kIdleField, kIdleEnglish);
+}
+
+void RecordDeathSound::SetButtonText(const std::string& field, const char* english) {
+  const std::string& text = localization_ ? localization_->Text(field) : std::string();
+  for (ui::Label* caption : buttonTexts_) caption->text = text.empty() ? english : text;
+}
 
 void RecordDeathSound::SaveSound() {
   if (!deathSound) return;
@@ -22,6 +106,7 @@ void RecordDeathSound::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
   fields.Add("playerName", playerName).Add("hasDeathSound", deathSound != nullptr);
   fields.Add("deathSoundSeconds", deathSound ? deathSound->Length() : 0.0);
+  fields.Add("recording", recording_).Add("previewPlaying", previewSound && previewSound->IsPlaying());
 }
 
 }  // namespace ww::roster

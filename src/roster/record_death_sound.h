@@ -1,28 +1,59 @@
-// The death-sound recorder: it holds one clip at a time, the last one recorded or loaded by the
-// edit screen, and writes it under a player's name. Recording from the microphone joins it with
-// the add screen's camera and gallery.
+// The death-sound recorder: press and hold its button to record from the microphone, release to
+// hear the clip. It holds one clip at a time, the last one recorded or loaded by the edit screen,
+// and writes it under a player's name.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/services/audio.h"
+#include "platform/ui/canvas.h"
+
+namespace ww::text {
+class Localization;
+}
 
 namespace ww::roster {
 
 class RecordDeathSound : public core::Behaviour {
  public:
   static constexpr const char* kObjectName = "RecordDeathSound";
+  static constexpr int kClipSeconds = 10;
+  static constexpr int kSampleRate = 44100;
+  // How long the record button says that there is no microphone.
+  static constexpr double kMessageSeconds = 3;
 
+  // Binds every "recordDeathSoundButton" and "PlayRecordedSound" of the canvas. Without a text
+  // table (or before its texts are in) the button shows English captions.
+  RecordDeathSound(ui::Canvas& canvas, const text::Localization* localization);
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void OnButtonDown();
+  void OnButtonUp();
+  void PlayRecordedSound();
   // Writes the held clip to the sound file of playerName (the name-to-file rule); without a clip
   // it does nothing.
   void SaveSound();
 
   std::string playerName;
   std::shared_ptr<const services::AudioClip> deathSound;
+  std::shared_ptr<services::AudioSource> previewSound;
 
   void Reflect(core::Fields& fields) const override;
+
+ private:
+  core::Sequence ShowNoMicrophone();
+  void SetButtonText(const std::string& field, const char* english);
+
+  ui::Canvas& canvas_;
+  const text::Localization* localization_;
+  std::vector<ui::Label*> buttonTexts_;
+  bool recording_ = false;
 };
 
 }  // namespace ww::roster

@@ -4,9 +4,13 @@
 #include "table/gameplay_scene.h"
 
 #include "local_game/gameplay_manager.h"
+#include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
+#include "roster/add_player_from_game.h"
+#include "roster/load_game.h"
 #include "roster/load_players_from_library.h"
 #include "roster/player_images.h"
+#include "roster/record_death_sound.h"
 #include "roster/scroll_players.h"
 #include "table/show_role.h"
 #include "table/spawn_player.h"
@@ -18,11 +22,19 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
                         const std::filesystem::path& soundFolder) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
   canvas.AddLayout(ui::Layout::Load(layout));
+  // The add screen of the setup screen lies over everything else of the table.
+  canvas.AddLayout(ui::Layout::Load(layout.parent_path() / "add_player_from_game.json"));
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
+  // The hand-over of the load buttons, for a game opened without the main menu before it.
+  scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   auto& manager =
       scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas, soundFolder);
+  scene.Add<local_game::SaveLoad>(local_game::SaveLoad::kObjectName, manager);
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
-  scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
+  auto& seatingList = scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
+  auto& recorder =
+      scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, nullptr);
+  scene.Add<roster::AddPlayerFromGame>(roster::AddPlayerFromGame::kObjectName, canvas, seatingList, recorder);
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);
   scene.Add<ShowRole>("ShowRole", canvas);
   scene.Add<text::Localization>(text::Localization::kObjectName, canvas);

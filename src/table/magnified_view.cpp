@@ -50,15 +50,18 @@ void MoveUnder(ui::Widget& widget, ui::Widget& parent) {
   parent.AddChild(widget.parent()->TakeChild(widget));
 }
 
-MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, AccuseHandler accuse)
+MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable,
+                             local_game::GameplayManager& manager, local_game::SeatingTable& seating)
     : canvas_(canvas),
+      manager_(manager),
+      seating_(seating),
       onTable_(tokensOnTable),
       magnified_(canvas.Require<ui::Widget>("playersMagnified")),
-      buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")),
-      accuse_(std::move(accuse)) {}
+      buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")) {}
 
 void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool suddenDeath) {
-  retired_.clear();
+  retiredButtons_.clear();
+  retiredWidgets_.clear();
   const std::vector<local_game::Player*> row = MagnifiedOrder(order);
   const MagnifiedGeometry geometry = MagnifiedSize(static_cast<int>(row.size()));
   for (std::size_t place = 0; place < row.size(); ++place) {
@@ -77,11 +80,8 @@ void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool sud
 
 void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry,
                                   bool suddenDeath) {
-  ui::Widget& button = canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName);
-  if (auto* clickable = dynamic_cast<ui::Button*>(&button)) {
-    clickable->interactable = player.alive;
-    clickable->onClick.push_back([this, &player] { accuse_(player); });
-  }
+  auto& button =
+      dynamic_cast<ui::Button&>(canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName));
   button.rect.size = MagnifiedButtonSize(geometry);
   button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
   button.color = player.alive ? kLivingWords : kDeadWords;
@@ -95,6 +95,11 @@ void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeo
       child->SetActive(suddenDeath);
     }
   }
+  wordButtons_.push_back(std::make_unique<PlayersMagnifiedButton>(button, player, manager_, seating_));
+}
+
+void MagnifiedView::Update(float deltaTime) {
+  for (const auto& wordButton : wordButtons_) wordButton->Update(deltaTime);
 }
 
 void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
@@ -107,7 +112,10 @@ void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
     if (player->currentSeat) token.rect.position = player->currentSeat->position;
     if (player->status) player->status->rect.position = kStatusOnTable;
   }
-  while (!buttons_.children().empty()) retired_.push_back(buttons_.TakeChild(*buttons_.children().back()));
+  for (auto& wordButton : wordButtons_) retiredButtons_.push_back(std::move(wordButton));
+  wordButtons_.clear();
+  while (!buttons_.children().empty())
+    retiredWidgets_.push_back(buttons_.TakeChild(*buttons_.children().back()));
 }
 
 }  // namespace ww::table

@@ -2,12 +2,12 @@
 // it that shows the player's words, so the table can read them from across the room.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "local_game/player.h"
 #include "platform/ui/canvas.h"
+#include "table/players_magnified_button.h"
 
 namespace ww::table {
 
@@ -33,26 +33,29 @@ class MagnifiedView {
   static constexpr ui::Vec2 kStatusOnTable{0, -30};
   static constexpr ui::Vec2 kStatusMagnified{0, -100};
 
-  using AccuseHandler = std::function<void(local_game::Player&)>;
-
-  // A click on a living player's word button hands that player to accuse.
-  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, AccuseHandler accuse);
+  MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable, local_game::GameplayManager& manager,
+                local_game::SeatingTable& seating);
 
   void Open(const std::vector<local_game::Player*>& order, bool suddenDeath);
   // Puts every token of players back on its seat.
   void Close(const std::vector<local_game::Player*>& players);
+  // Every frame, with the frame's game time: the word buttons' holds.
+  void Update(float deltaTime);
 
  private:
   void AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry, bool suddenDeath);
 
   ui::Canvas& canvas_;
+  local_game::GameplayManager& manager_;
+  local_game::SeatingTable& seating_;
+  std::vector<std::unique_ptr<PlayersMagnifiedButton>> wordButtons_;
+  // The word buttons of the last closed view: a click on one of them (an accusation) may be what
+  // closed it, so they are freed when the view opens again.
+  std::vector<std::unique_ptr<PlayersMagnifiedButton>> retiredButtons_;
+  std::vector<std::unique_ptr<ui::Widget>> retiredWidgets_;
   ui::Widget& onTable_;
   ui::Widget& magnified_;
   ui::Widget& buttons_;
-  AccuseHandler accuse_;
-  // The word buttons of the last closed view: a click on one of them may be what closed it, so
-  // they are freed when the view opens again.
-  std::vector<std::unique_ptr<ui::Widget>> retired_;
 };
 
 // Moves a widget under another parent, keeping its subtree.

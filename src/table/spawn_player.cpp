@@ -30,11 +30,13 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
     : gameplayManager(&manager),
       canvas_(canvas),
       seatingList_(canvas.Require<ui::Widget>("seatingList")),
-      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified"), [this](Player& player) {
-        // A word button accuses its player only while the day vote is open.
-        if (gameplayManager->killPlayers) gameplayManager->AccusePlayer(player);
-      }) {
+      magnifiedView_(canvas, canvas.Require<ui::Widget>("playersNotMagnified"), manager, *this),
+      nightGuessGuessButton_(canvas.Require<ui::Button>("nightGuessGuessButton")),
+      nightGuessSubmitButton_(canvas.Require<ui::Button>("nightGuessSubmitButton")),
+      saneFunnySwapOkButton_(canvas.Require<ui::Button>("saneFunnySwapOkButton")),
+      cultistsGuessResultButton_(canvas.Require<ui::Button>("cultistsGuessResultButton")) {
   RequireButtonTemplate(canvas, "playerToken");
+  RequireButtonTemplate(canvas, "magnifiedWordButton");
   playersParent = &canvas.Require<ui::Widget>("playersNotMagnified");
   scrollRect = &canvas.Require<ui::ScrollView>("playersScroll");
   for (std::size_t k = 0; k < snapPoints.size(); ++k) {
@@ -44,12 +46,16 @@ SpawnPlayer::SpawnPlayer(ui::Canvas& canvas, local_game::GameplayManager& manage
   }
 }
 
-void SpawnPlayer::Start() { scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers"); }
+void SpawnPlayer::Start() {
+  scrollPlayers_ = app().FindAs<roster::ScrollPlayers>("ScrollPlayers");
+  localization_ = app().FindAs<text::Localization>(text::Localization::kObjectName);
+}
 
 void SpawnPlayer::Update() {
   const ui::PointerState& pointer = canvas_.pointer();
   if (pointer.pressedThisFrame) StartSequence(TapSequence());
   if (pointer.releasedThisFrame) Release(pointer.position);
+  magnifiedView_.Update(static_cast<float>(app().clock().deltaTime));
 }
 
 // The card or token under the press takes the drag, so the list does not scroll meanwhile.
@@ -91,12 +97,16 @@ void SpawnPlayer::TapToken(Player& token) {
     token.token().sortingOrder = 1;
   }
   if (gameplayManager->writeWordsBool) gameplayManager->WriteOrEditWord();
-  if (gameplayManager->killPlayers) ToggleForLynching(token);
+  if (gameplayManager->killPlayers && !ToggleForLynching(token)) return;
+  if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
+  if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
+  if (gameplayManager->markForKill) TapNightKill(token);
+  TapInSuddenDeath();
 }
 
-// The day vote's selection; the dead cannot be chosen.
-void SpawnPlayer::ToggleForLynching(Player& token) {
-  if (!token.alive) return;
+// The day vote's selection; the dead cannot be chosen, and a tap on one stops there.
+bool SpawnPlayer::ToggleForLynching(Player& token) {
+  if (!token.alive) return false;
   const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
   const bool selected = it == playersForLynching.end();
   if (selected) {
@@ -106,6 +116,46 @@ void SpawnPlayer::ToggleForLynching(Player& token) {
   }
   if (token.select) token.select->SetActive(selected);
   gameplayManager->SetVoteButtons(playersForLynching.size());
+  return true;
+}
+
+// With one of the two actions armed, a tap applies it; unarmed, the token's own hold decides.
+void SpawnPlayer::TapInSuddenDeath() {
+  if (!gameplayManager->suddenDeathBool || gameplayManager->handshake == gameplayManager->panic) return;
+  if (gameplayManager->handshake) {
+    Handshake();
+  } else {
+    Panic();
+  }
+}
+
+void SpawnPlayer::SelectPlayer(Player& player) {
+  selectedToken_ = &player;
+  selectedCard_ = nullptr;
+}
+
+void SpawnPlayer::Handshake() {
+  Player* player = selectedToken_;
+  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
+  player->suddenDeath = !player->suddenDeath;
+  if (player->handshake) player->handshake->SetActive(player->suddenDeath);
+  if (player->suddenDeath) gameplayManager->DetermineWinner(false);
+}
+
+void SpawnPlayer::Panic() {
+  Player* player = selectedToken_;
+  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
+  player->alive = false;
+  player->panicked = true;
+  // A player who is out takes his handshake offer with him.
+  player->suddenDeath = false;
+  if (player->handshake) player->handshake->SetActive(false);
+  if (player->select) player->select->SetActive(false);
+  if (player->cover) {
+    player->cover->SetActive(true);
+    player->cover->color = gameplayManager->blue;
+  }
+  gameplayManager->DetermineWinner(true);
 }
 
 Player& SpawnPlayer::CreateToken(PlayerToSpawn& card) {

@@ -47,7 +47,12 @@ class SpawnPlayer : public core::Behaviour,
   void OpenMagnifiedView(const std::vector<local_game::Player*>& order, bool suddenDeath) override;
   void CloseMagnifiedView() override;
   std::vector<local_game::Player*>& PlayersForLynching() override { return playersForLynching; }
+  void ForgetLastPick() override;
+  void ClearDaySelection() override;
   local_game::Player* SelectedPlayer() const override { return selectedToken_; }
+  void SelectPlayer(local_game::Player& player) override;
+  void Handshake() override;
+  void Panic() override;
 
   std::optional<ui::Vec2> NameCardPoint(std::string_view player) const override;
   std::optional<ui::Vec2> SeatPoint(int seat) const override;
@@ -71,7 +76,15 @@ class SpawnPlayer : public core::Behaviour,
   core::Sequence TapSequence();
   void PickCard(roster::PlayerToSpawn& card);
   void TapToken(local_game::Player& token);
-  void ToggleForLynching(local_game::Player& token);
+  bool ToggleForLynching(local_game::Player& token);
+  // The night's single choices; false stops the tap.
+  struct SingleChoice;
+  bool TapNightGuess(local_game::Player& token);
+  bool TapFunnySwap(local_game::Player& token);
+  void TapNightKill(local_game::Player& token);
+  void ChooseOne(local_game::Player& token, const SingleChoice& choice);
+  local_game::Player* NightPlayer() const;
+  void TapInSuddenDeath();
   local_game::Player& CreateToken(roster::PlayerToSpawn& card);
   void FollowPointer(const ui::PointerEvent& event);
   void Release(ui::Vec2 point);
@@ -97,6 +110,12 @@ class SpawnPlayer : public core::Behaviour,
   std::map<local_game::Player*, roster::PlayerToSpawn*> cardOfToken_;
   roster::PlayerToSpawn* selectedCard_ = nullptr;
   local_game::Player* selectedToken_ = nullptr;
+  const text::Localization* localization_ = nullptr;
+  // The buttons that confirm the night's choices.
+  ui::Button& nightGuessGuessButton_;
+  ui::Button& nightGuessSubmitButton_;
+  ui::Button& saneFunnySwapOkButton_;
+  ui::Button& cultistsGuessResultButton_;
 };
 
 }  // namespace ww::table

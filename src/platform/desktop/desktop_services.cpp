@@ -3,11 +3,15 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/desktop_keyboard.h"
+#include "platform/desktop/picture_browser.h"
 #include "platform/desktop/sdl_audio.h"
+#include "platform/desktop/sdl_microphone.h"
+#include "platform/desktop/v4l2_camera.h"
 #include "platform/desktop/xdg_browser.h"
 #include "platform/headless/file_storage.h"
 #include "platform/headless/headless_services.h"
@@ -48,6 +52,10 @@ void InstallDesktopServices(core::App& app, const std::filesystem::path& dataRoo
   services.Set<services::Audio>(std::make_unique<SdlAudio>(app.log()));
   services.Set<services::Keyboard>(std::make_unique<DesktopKeyboard>(SdlKeyboardHooks()));
   services.Set<services::Http>(std::make_unique<net::CurlHttpClient>());
+  services.Set<services::Camera>(std::make_unique<V4l2Camera>(app.log()));
+  services.Set<services::Microphone>(std::make_unique<SdlMicrophone>(app.log()));
+  services.Set<services::ImagePicker>(std::make_unique<PictureBrowser>(
+      app, PicturesFolder([](const char* name) { return std::getenv(name); })));
 }
 
 }  // namespace ww::desktop

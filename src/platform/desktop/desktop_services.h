@@ -8,8 +8,8 @@
 namespace ww::desktop {
 
 // Storage and preferences are the file-backed ones of the headless backend, kept in dataRoot
-// (created when missing); device, browser, audio and keyboard are the desktop's own, and HTTP is
-// the engine's libcurl client.
+// (created when missing); device, browser, audio, keyboard, camera (V4L2), microphone and image
+// picker are the desktop's own, and HTTP is the engine's libcurl client.
 void InstallDesktopServices(core::App& app, const std::filesystem::path& dataRoot);
 
 }  // namespace ww::desktop

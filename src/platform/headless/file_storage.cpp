@@ -12,28 +12,6 @@ namespace ww::headless {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Every byte but the unreserved ones and "/" as %XX: a URL reader decodes the path again, and a raw
-// "%2F" or "%2E%2E" in a file name must not turn into a separator or a parent folder there.
-std::string PercentEncodedPath(const std::string& path) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            std::string_view("-._~/").find(c) != std::string_view::npos;
-    if (unreserved) {
-      encoded += c;
-    } else {
-      encoded += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
-    }
-  }
-  return encoded;
-}
-
-}  // namespace
-
 FileStorage::FileStorage(const fs::path& root) {
   std::error_code error;
   root_ = fs::absolute(root, error).lexically_normal();
@@ -101,7 +79,7 @@ std::optional<fs::path> FileStorage::FullPath(std::string_view relativePath) con
 std::optional<std::string> FileStorage::FileUrl(std::string_view relativePath) const {
   const auto path = services::JoinInside(root_, relativePath);
   if (!path) return std::nullopt;
-  return "file://" + PercentEncodedPath(path->string());
+  return services::FileUrlOf(*path);
 }
 
 }  // namespace ww::headless

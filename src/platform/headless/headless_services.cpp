@@ -6,9 +6,12 @@
 #include "platform/headless/file_prefs.h"
 #include "platform/headless/file_storage.h"
 #include "platform/headless/recording_browser.h"
+#include "platform/headless/scripted_camera.h"
 #include "platform/headless/scripted_device.h"
+#include "platform/headless/scripted_image_picker.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/silent_audio.h"
+#include "platform/headless/synthetic_microphone.h"
 
 namespace ww::headless {
 
@@ -20,6 +23,9 @@ void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRo
   services.Set<services::Browser>(std::make_unique<RecordingBrowser>());
   services.Set<services::Audio>(std::make_unique<SilentAudio>());
   services.Set<services::Keyboard>(std::make_unique<ScriptedKeyboard>());
+  services.Set<services::Camera>(std::make_unique<ScriptedCamera>(app.log()));
+  services.Set<services::ImagePicker>(std::make_unique<ScriptedImagePicker>(app.log()));
+  services.Set<services::Microphone>(std::make_unique<SyntheticMicrophone>(app.log()));
 }
 
 }  // namespace ww::headless

@@ -8,7 +8,8 @@
 namespace ww::headless {
 
 // Storage, Prefs and the device identifier live in dataRoot (created when missing); device,
-// browser, audio and keyboard are the scripted ones. Replaces any backends already registered.
+// browser, audio, keyboard, camera, image picker and microphone are the scripted ones. Replaces any backends
+// already registered.
 void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRoot);
 
 }  // namespace ww::headless

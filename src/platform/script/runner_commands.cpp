@@ -2,8 +2,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/headless/scripted_camera.h"
 #include "platform/headless/scripted_device.h"
+#include "platform/headless/scripted_image_picker.h"
 #include "platform/headless/scripted_keyboard.h"
+#include "platform/headless/synthetic_microphone.h"
 #include "platform/script/scenario_runner.h"
 #include "platform/script/table_driver.h"
 #include "platform/services/prefs.h"
@@ -37,6 +40,47 @@ std::variant<T*, std::string> As(std::variant<ui::Widget*, std::string> found, s
 }
 
 }  // namespace
+
+void ScenarioRunner::AddDeviceCommands() {
+  AddCommand("pick", 1, 1, [this](const Command& c) {
+    auto* picker =
+        dynamic_cast<headless::ScriptedImagePicker*>(app_->services().Find<services::ImagePicker>());
+    if (!picker) return Outcome::Bad("pick needs the headless image picker");
+    const Word& answer = c.words[1];
+    if (!answer.quoted && answer.text == "cancel") {
+      picker->Answer(std::nullopt);
+    } else {
+      picker->Answer(PickedPath(answer.text));
+    }
+    return Outcome::Ok();
+  });
+  AddCommand("camera", 2, 2, [this](const Command& c) {
+    auto* camera = dynamic_cast<headless::ScriptedCamera*>(app_->services().Find<services::Camera>());
+    auto width = ParseInteger(c.words[1].text);
+    auto height = ParseInteger(c.words[2].text);
+    if (!camera) return Outcome::Bad("camera needs the headless camera");
+    if (!width || !height || *width < 0 || *height < 0 || *width > 8192 || *height > 8192 ||
+        (*width == 0) != (*height == 0))
+      return Outcome::Bad("camera takes a width and a height up to 8192, or 0 0 for no camera");
+    camera->SetFrameSize(static_cast<int>(*width), static_cast<int>(*height));
+    return Outcome::Ok();
+  });
+  AddCommand("microphone", 1, 1, [this](const Command& c) {
+    auto* microphone =
+        dynamic_cast<headless::SyntheticMicrophone*>(app_->services().Find<services::Microphone>());
+    const std::string& state = c.words[1].text;
+    if (!microphone) return Outcome::Bad("microphone needs the headless microphone");
+    if (state != "on" && state != "off") return Outcome::Bad("microphone takes on or off");
+    microphone->SetPlugged(state == "on");
+    return Outcome::Ok();
+  });
+}
+
+std::string ScenarioRunner::PickedPath(const std::string& path) const {
+  const std::filesystem::path given(path);
+  if (given.is_absolute() || scriptFolder_.empty()) return path;
+  return (scriptFolder_ / given).lexically_normal().string();
+}
 
 void ScenarioRunner::AddSetupCommands() {
   AddCommand("seed", 1, 1, [this](const Command& c) {

@@ -14,6 +14,7 @@ ScenarioRunner::ScenarioRunner(core::App& app, std::ostream& out, std::ostream& 
     : app_(&app), out_(out), err_(err) {
   app_->skipCutscenes = true;
   AddSetupCommands();
+  AddDeviceCommands();
   AddSceneCommands();
   AddWidgetCommands();
   AddTableCommands();

@@ -2,6 +2,7 @@
 // time, and expectations on named fields.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -41,6 +42,9 @@ class ScenarioRunner {
   int Run(std::string_view scriptText, std::string_view scriptName);
   int Run(const std::vector<Command>& commands, std::string_view scriptName);
 
+  // Where the script lives: a relative `pick` path is taken from there.
+  void SetScriptFolder(std::filesystem::path folder) { scriptFolder_ = std::move(folder); }
+
   // Later layers add their commands (content, online devices) here. Argument counts exclude
   // the command word; max -1 means any number.
   void AddCommand(std::string name, int minArgs, int maxArgs, Handler handler);
@@ -72,6 +76,8 @@ class ScenarioRunner {
 
   Outcome Execute(const Command& command);
   void AddSetupCommands();
+  void AddDeviceCommands();
+  std::string PickedPath(const std::string& path) const;
   void AddSceneCommands();
   void AddWidgetCommands();
   void AddTableCommands();
@@ -92,6 +98,7 @@ class ScenarioRunner {
   std::ostream& err_;
   std::map<std::string, Entry, std::less<>> commands_;
   std::vector<std::function<Outcome()>> openHooks_;
+  std::filesystem::path scriptFolder_;
 };
 
 }  // namespace ww::script

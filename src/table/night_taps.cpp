@@ -1,0 +1,95 @@
+// Taps on tokens during the night: the funniest pick or partner guess, the funny-swap partner and
+// the victim, each a choice of one token confirmed by its own button.
+#include "table/spawn_player.h"
+#include "text/localization.h"
+
+namespace ww::table {
+
+using local_game::Player;
+
+// How one choice shows and holds its pick: the marker shown on the token, the flag that says the
+// token is the pick, every flag the pick sets, and the button that confirms it.
+struct SpawnPlayer::SingleChoice {
+  ui::Image* Player::*marker;
+  bool Player::*held;
+  std::vector<bool Player::*> flags;
+  ui::Button& button;
+};
+
+namespace {
+
+void Mark(Player& token, ui::Image* Player::*marker, const std::vector<bool Player::*>& flags, bool marked) {
+  for (bool Player::*flag : flags) token.*flag = marked;
+  if (ui::Image* shown = token.*marker) shown->SetActive(marked);
+}
+
+ui::Label* CaptionOf(ui::Button& button) {
+  for (const auto& child : button.children()) {
+    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return label;
+  }
+  return nullptr;
+}
+
+void Label(ui::Button& button, const std::string& text) {
+  if (ui::Label* caption = CaptionOf(button)) caption->text = text;
+}
+
+}  // namespace
+
+Player* SpawnPlayer::NightPlayer() const {
+  const auto& order = gameplayManager->nightOrder;
+  const int turn = gameplayManager->playerTurn;
+  return turn >= 0 && turn < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(turn)] : nullptr;
+}
+
+bool SpawnPlayer::TapNightGuess(Player& token) {
+  const Player* current = NightPlayer();
+  if (!current || &token == current) return false;
+  // A SANE player marks the funniest player with a clown, a WILD player his partner with a handshake.
+  const bool sane = current->goodOrientation;
+  ChooseOne(token, {sane ? &Player::clown : &Player::handshake,
+                    &Player::cultGuess,
+                    {&Player::cultGuess},
+                    sane ? nightGuessGuessButton_ : nightGuessSubmitButton_});
+  return true;
+}
+
+bool SpawnPlayer::TapFunnySwap(Player& token) {
+  if (&token == NightPlayer() || !token.alive) return false;
+  ChooseOne(token, {&Player::clown, &Player::funnySwap, {&Player::funnySwap}, saneFunnySwapOkButton_});
+  return true;
+}
+
+// The pick still open in this choice is the one with `marked3`; a victim that a partner confirmed
+// earlier keeps his other flags, and must be as easy to mark as any other token.
+void SpawnPlayer::TapNightKill(Player& token) {
+  const Player* current = NightPlayer();
+  if (!current || !token.alive) return;
+  if (!gameplayManager->cultistsCanKillThemselves &&
+      (&token == current || token.cultNumber == current->cultNumber))
+    return;
+  ChooseOne(token, {&Player::select,
+                    &Player::marked3,
+                    {&Player::markedForKill, &Player::marked2, &Player::marked3},
+                    cultistsGuessResultButton_});
+}
+
+void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
+  if (token.*choice.held) {
+    Mark(token, choice.marker, choice.flags, false);
+    choice.button.interactable = false;
+    Label(choice.button, localization_ ? localization_->Text("pickPlayerString") : std::string());
+    return;
+  }
+  if (lastPlayerSelected) Mark(*lastPlayerSelected, choice.marker, choice.flags, false);
+  Mark(token, choice.marker, choice.flags, true);
+  lastPlayerSelected = &token;
+  choice.button.interactable = true;
+  Label(choice.button, "OK");
+}
+
+void SpawnPlayer::ForgetLastPick() { lastPlayerSelected = nullptr; }
+
+void SpawnPlayer::ClearDaySelection() { playersForLynching.clear(); }
+
+}  // namespace ww::table
