@@ -270,6 +270,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void StartLoadedGame();
   core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
+  void ResumeOpenChoice();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();

@@ -245,6 +245,17 @@ void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
       element.color = state == "Green" ? player.green : player.red;
     }
   }
+  RestoreWords(player);
+}
+
+// The words a player wrote are not in the slot, but his word plate is: the first word stands
+// before its line break and the second after it, however the plate was composed.
+void SaveLoad::RestoreWords(Player& player) {
+  if (!player.wordsText) return;
+  const std::string& plate = player.wordsText->text;
+  const std::size_t lineBreak = plate.find('\n');
+  player.firstWord = plate.substr(0, lineBreak);
+  player.secondWord = lineBreak == std::string::npos ? "" : plate.substr(lineBreak + 1);
 }
 
 void SaveLoad::ApplyController(const SlotController& saved) {

@@ -48,6 +48,7 @@ class SpawnPlayer : public core::Behaviour,
   void CloseMagnifiedView() override;
   std::vector<local_game::Player*>& PlayersForLynching() override { return playersForLynching; }
   void ForgetLastPick() override;
+  void RememberPick(local_game::Player& token) override;
   void ClearDaySelection() override;
   local_game::Player* SelectedPlayer() const override { return selectedToken_; }
   void SelectPlayer(local_game::Player& player) override;
