@@ -202,6 +202,7 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
   for (std::size_t i = 0; i < slot.players.size(); ++i)
     ApplyPlayer(*gameplayManager->players[i], slot.players[i]);
   ApplyController(slot.gameplayManager);
+  RestoreWords();
   RestoreTeamRecognition();
   ShowChoiceMarkers();
   gameplayManager->SetCommonWordPreview();
@@ -245,11 +246,21 @@ void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
       element.color = state == "Green" ? player.green : player.red;
     }
   }
-  RestoreWords(player);
 }
 
-// The words a player wrote are not in the slot, but his word plate is: the first word stands
-// before its line break and the second after it, however the plate was composed.
+// The words the players wrote are not in the slot, but their word plates are: the first word
+// stands before the line break and the second after it, however the plate was composed. While the
+// words are being written the plates ask for words instead; a game saved then goes on writing, with
+// the words written so far lost and the finalize button to end it.
+void SaveLoad::RestoreWords() {
+  GameplayManager& g = *gameplayManager;
+  g.writeWordsBool = std::any_of(g.uiElements.begin(), g.uiElements.end(), [](const ui::Widget* element) {
+    return element->name() == "timer" && element->activeSelf;
+  });
+  if (g.writeWordsBool) return;
+  for (Player* player : g.players) RestoreWords(*player);
+}
+
 void SaveLoad::RestoreWords(Player& player) {
   if (!player.wordsText) return;
   const std::string& plate = player.wordsText->text;
