@@ -70,7 +70,7 @@ void WholeGame(benchmark::State& state) {
     ww::bench::TableBot bot(app, source);
     long games = 0;
     for (auto _ : state) {
-      if (!bot.PlayGame()) {
+      if (!bot.Open() || !bot.Play()) {
         state.SkipWithError("the game did not reach its summary");
         break;
       }

@@ -86,13 +86,13 @@ bool RealtimeServer::Start() {
 // Connections go to the loops in turn; each is accepted straight onto its loop.
 void RealtimeServer::Accept() {
   EventLoop& home = *loops_[nextLoop_ % loops_.size()];
-  acceptor_.async_accept(home.context(),
-                         [this, &home](const boost::system::error_code& error, tcp::socket socket) {
-                           OnAccept(error, std::move(socket), home);
-                         });
+  auto socket = std::make_shared<LoopSocket>(home.context());
+  acceptor_.async_accept(*socket, [this, &home, socket](const boost::system::error_code& error) {
+    OnAccept(error, std::move(*socket), home);
+  });
 }
 
-void RealtimeServer::OnAccept(const boost::system::error_code& error, tcp::socket socket, EventLoop& home) {
+void RealtimeServer::OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home) {
   if (stopping_ || error == boost::asio::error::operation_aborted) return;
   if (error) {
     // Out of descriptors, most likely: wait for some to be given back instead of spinning.

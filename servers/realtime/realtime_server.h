@@ -42,7 +42,7 @@ class RealtimeServer final : private SessionOwner {
 
  private:
   void Accept();
-  void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket, EventLoop& home);
+  void OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home);
   void ScheduleStats();
   void LogStats();
   void BeginStop();

@@ -29,7 +29,7 @@ bool IsRoomsPath(beast::string_view target) {
 
 }  // namespace
 
-Session::Session(boost::asio::ip::tcp::socket socket, SessionContext context)
+Session::Session(LoopSocket socket, SessionContext context)
     : context_(context),
       ws_(std::move(socket)),
       upgradeDeadline_(ws_.get_executor()),

@@ -27,6 +27,11 @@ namespace ww::realtime {
 
 class Session;
 
+// A socket of its loop's own executor type rather than the type-erased one of tcp::socket, which
+// every handler of every write copied and destroyed.
+using LoopSocket =
+    boost::asio::basic_stream_socket<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
+
 // Keeps the list of live sessions, so that a stop can close them all; told on the protocol loop
 // when one has finished.
 class SessionOwner {
@@ -46,7 +51,7 @@ struct SessionContext {
 
 class Session final : public Peer, public std::enable_shared_from_this<Session> {
  public:
-  Session(boost::asio::ip::tcp::socket socket, SessionContext context);
+  Session(LoopSocket socket, SessionContext context);
   ~Session() override;
 
   // On its own loop.
@@ -92,7 +97,7 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   SessionContext context_;
   // A plain socket rather than Beast's timed stream: the WebSocket layer keeps its own timeouts, so
   // the timed stream's bookkeeping on every write bought nothing.
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+  boost::beast::websocket::stream<LoopSocket> ws_;
   boost::asio::steady_timer upgradeDeadline_;
   boost::beast::flat_buffer buffer_;
   // Needed only while the connection upgrades; an idle connection holds neither.

@@ -95,7 +95,7 @@ void AddPlayerFromGame::SavePlayer() {
   }
   const std::string photo = StorePhoto();
   if (PlayerImages* cache = playerImages(); cache && !photo.empty()) cache->Put(photo, picture);
-  StoreNewSlot(photo);
+  StoreSlot(std::max(app().Get<services::Prefs>().GetInt("totalPlayers"), 0) + 1, photo);
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
@@ -109,14 +109,6 @@ core::Sequence AddPlayerFromGame::PlayerExists() {
   playerExistsText_.SetActive(true);
   co_await core::Seconds(kMessageSeconds);
   playerExistsText_.SetActive(false);
-}
-
-void AddPlayerFromGame::StoreNewSlot(const std::string& pictureValue) {
-  auto& prefs = app().Get<services::Prefs>();
-  const int slot = std::max(prefs.GetInt("totalPlayers"), 0) + 1;
-  prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
-  prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
-  prefs.SetInt("totalPlayers", slot);
 }
 
 void AddPlayerFromGame::Reflect(core::Fields& fields) const {

@@ -45,7 +45,6 @@ class AddPlayerFromGame : public AddScreen {
 
  private:
   core::Sequence PlayerExists();
-  void StoreNewSlot(const std::string& pictureValue);
 
   LoadPlayersFromLibrary& loadPlayersFromLibrary_;
   RecordDeathSound& recordDeathSound_;
