@@ -310,15 +310,14 @@ void SaveLoad::ApplyController(const SlotController& saved) {
 }
 
 // A team's recognition value is not in the slot; it follows from its members' flags, so that a
-// pair that had recognised each other can still kill after a load.
+// pair that had recognised each other can still kill after a load. The teams are the saved
+// game's, whatever the setup's selector offers now.
 void SaveLoad::RestoreTeamRecognition() {
   GameplayManager& g = *gameplayManager;
-  for (const Player* player : g.players) {
-    if (player->cultNumber < 1) continue;
-    const auto team = static_cast<std::size_t>(player->cultNumber);
-    if (g.cultistsGuesses.size() < team) g.cultistsGuesses.resize(team, 0);
-  }
-  std::fill(g.cultistsGuesses.begin(), g.cultistsGuesses.end(), 0.0f);
+  int teams = 0;
+  for (const Player* player : g.players) teams = std::max(teams, player->cultNumber);
+  g.numberOfCults = teams;
+  g.cultistsGuesses.assign(static_cast<std::size_t>(teams), 0.0f);
   for (const Player* player : g.players) {
     if (player->cultNumber >= 1 && player->partnerGuessed) {
       g.cultistsGuesses[static_cast<std::size_t>(player->cultNumber - 1)] += 0.5f;
