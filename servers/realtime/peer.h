@@ -1,6 +1,7 @@
 // What the room logic sees of a connection: it can be sent encoded frames and be closed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,13 +16,14 @@ using Payload = std::shared_ptr<const std::string>;
 constexpr std::uint16_t kCloseGoingAway = 1001;
 constexpr std::uint16_t kClosePolicy = 1008;
 
-// What the stats line reports; counted on the event loop only.
+// What the stats line reports.
 struct ServiceCounters {
-  std::uint64_t deliveries = 0;  // messages queued to clients
-  std::uint64_t queueDrops = 0;  // clients dropped because they did not read
-  std::uint64_t floodDrops = 0;  // clients dropped for flooding
+  std::uint64_t deliveries = 0;              // messages sent to clients; on the protocol loop only
+  std::atomic<std::uint64_t> queueDrops{0};  // clients dropped because they did not read
+  std::atomic<std::uint64_t> floodDrops{0};  // clients dropped for flooding
 };
 
+// Called on the protocol loop only.
 class Peer {
  public:
   virtual ~Peer() = default;

@@ -1,7 +1,9 @@
 // Listening, accepting and stopping of the realtime service.
 #include "servers/realtime/realtime_server.h"
 
+#include <sched.h>
 #include <boost/asio/ip/address.hpp>
+
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <memory>
@@ -17,16 +19,34 @@ namespace {
 constexpr auto kStopGrace = std::chrono::seconds(2);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
+// One loop per core the process may run on, unless the settings name a number.
+std::size_t LoopCount(int setting) {
+  if (setting > 0) return static_cast<std::size_t>(setting);
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
+std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count) {
+  std::vector<std::unique_ptr<EventLoop>> loops;
+  loops.push_back(std::make_unique<EventLoop>());
+  while (loops.size() < count) loops.push_back(std::make_unique<EventLoop>(loops.front()->context()));
+  return loops;
+}
+
 }  // namespace
 
 RealtimeServer::RealtimeServer(ServerSettings settings, server::LogSink log)
     : settings_(std::move(settings)),
       log_(std::move(log)),
-      hub_(loop_, settings_, log_),
-      acceptor_(loop_),
-      retry_(loop_),
-      deadline_(loop_),
-      stats_(loop_) {}
+      loops_(MakeLoops(LoopCount(settings_.loops))),
+      protocol_(loops_.front()->context()),
+      hub_(protocol_, settings_, log_),
+      acceptor_(protocol_),
+      retry_(protocol_),
+      deadline_(protocol_),
+      stats_(protocol_) {}
 
 RealtimeServer::~RealtimeServer() { Stop(); }
 
@@ -58,17 +78,21 @@ bool RealtimeServer::Start() {
   log_("listening on " + Address());
   Accept();
   ScheduleStats();
-  thread_ = std::thread([this] { loop_.run(); });
+  running_ = true;
+  for (const auto& loop : loops_) loop->Run();
   return true;
 }
 
+// Connections go to the loops in turn; each is accepted straight onto its loop.
 void RealtimeServer::Accept() {
-  acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
-    OnAccept(error, std::move(socket));
+  EventLoop& home = *loops_[nextLoop_ % loops_.size()];
+  auto socket = std::make_shared<LoopSocket>(home.context());
+  acceptor_.async_accept(*socket, [this, &home, socket](const boost::system::error_code& error) {
+    OnAccept(error, std::move(*socket), home);
   });
 }
 
-void RealtimeServer::OnAccept(const boost::system::error_code& error, tcp::socket socket) {
+void RealtimeServer::OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home) {
   if (stopping_ || error == boost::asio::error::operation_aborted) return;
   if (error) {
     // Out of descriptors, most likely: wait for some to be given back instead of spinning.
@@ -88,8 +112,12 @@ void RealtimeServer::OnAccept(const boost::system::error_code& error, tcp::socke
     atLimit_ = false;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Session>(std::move(socket), SessionContext{hub_, settings_, log_, *this, counters_})
-        ->Start();
+    ++nextLoop_;
+    auto session = std::make_shared<Session>(std::move(socket),
+                                             SessionContext{hub_, home, settings_, log_, *this, counters_});
+    sessions_.insert(session.get());
+    connections_.store(sessions_.size());
+    boost::asio::post(home.context(), [session] { session->Start(); });
   }
   Accept();
 }
@@ -110,14 +138,15 @@ void RealtimeServer::LogStats() {
       (counters_.deliveries - reportedDeliveries_) / static_cast<std::uint64_t>(settings_.statsSeconds);
   reportedDeliveries_ = counters_.deliveries;
   log_("stats connections=" + std::to_string(sessions_.size()) + " rooms=" + std::to_string(hub_.rooms()) +
-       " deliveries_per_s=" + std::to_string(perSecond) + " queue_drops=" +
-       std::to_string(counters_.queueDrops) + " flood_drops=" + std::to_string(counters_.floodDrops));
+       " deliveries_per_s=" + std::to_string(perSecond) +
+       " queue_drops=" + std::to_string(counters_.queueDrops.load()) +
+       " flood_drops=" + std::to_string(counters_.floodDrops.load()));
 }
 
 void RealtimeServer::Stop() {
-  if (!thread_.joinable()) return;
-  boost::asio::post(loop_, [this] { BeginStop(); });
-  thread_.join();
+  if (!std::exchange(running_, false)) return;
+  boost::asio::post(protocol_, [this] { BeginStop(); });
+  for (const auto& loop : loops_) loop->Join();
 }
 
 void RealtimeServer::BeginStop() {
@@ -137,16 +166,12 @@ void RealtimeServer::BeginStop() {
   });
 }
 
-// With no connection, room or timer left, the loop runs out of work and its thread returns.
+// With no connection, room or timer left, the loops run out of work and their threads return.
 void RealtimeServer::EndStop() {
   deadline_.cancel();
   hub_.Stop();
+  for (const auto& loop : loops_) loop->Release();
   log_("stopped");
-}
-
-void RealtimeServer::Started(Session& session) {
-  sessions_.insert(&session);
-  connections_.store(sessions_.size());
 }
 
 void RealtimeServer::Finished(Session& session) {

@@ -1,5 +1,6 @@
-// The realtime service: listens, accepts up to its connection limit, runs every connection and
-// room on one event loop thread, and stops by telling every client why.
+// The realtime service: listens, accepts up to its connection limit, runs the lobbies and rooms on
+// the first of its event loops and spreads the connections over all of them, and stops by telling
+// every client why.
 #pragma once
 
 #include <atomic>
@@ -7,11 +8,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "servers/common/server_log.h"
+#include "servers/realtime/event_loop.h"
 #include "servers/realtime/hub.h"
 #include "servers/realtime/session.h"
 #include "servers/realtime/settings.h"
@@ -27,7 +30,7 @@ class RealtimeServer final : private SessionOwner {
   RealtimeServer(const RealtimeServer&) = delete;
   RealtimeServer& operator=(const RealtimeServer&) = delete;
 
-  // Binds, logs "listening on ADDRESS:PORT" and starts the loop; false with the reason logged.
+  // Binds, logs "listening on ADDRESS:PORT" and starts the loops; false with the reason logged.
   bool Start();
   // Closes every connection with a going-away reason, waits a moment for them, then returns.
   void Stop();
@@ -39,18 +42,19 @@ class RealtimeServer final : private SessionOwner {
 
  private:
   void Accept();
-  void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
+  void OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home);
   void ScheduleStats();
   void LogStats();
   void BeginStop();
   void EndStop();
-  void Started(Session& session) override;
   void Finished(Session& session) override;
   std::string Address() const;
 
   ServerSettings settings_;
   server::LogSink log_;
-  boost::asio::io_context loop_{1};
+  // The first runs the protocol; they outlive everything that runs on them.
+  std::vector<std::unique_ptr<EventLoop>> loops_;
+  boost::asio::io_context& protocol_;
   Hub hub_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
@@ -63,7 +67,8 @@ class RealtimeServer final : private SessionOwner {
   bool stopping_ = false;
   bool atLimit_ = false;
   int port_ = 0;
-  std::thread thread_;
+  std::size_t nextLoop_ = 0;
+  bool running_ = false;
 };
 
 }  // namespace ww::realtime

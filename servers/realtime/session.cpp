@@ -5,6 +5,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket.hpp>
+#include <span>
 
 namespace ww::realtime {
 
@@ -28,7 +29,7 @@ bool IsRoomsPath(beast::string_view target) {
 
 }  // namespace
 
-Session::Session(boost::asio::ip::tcp::socket socket, SessionContext context)
+Session::Session(LoopSocket socket, SessionContext context)
     : context_(context),
       ws_(std::move(socket)),
       upgradeDeadline_(ws_.get_executor()),
@@ -37,13 +38,24 @@ Session::Session(boost::asio::ip::tcp::socket socket, SessionContext context)
 
 Session::~Session() = default;
 
+template <class Step>
+void Session::ToProtocol(Step step) {
+  if (context_.home.runsProtocol()) return step(*this);
+  boost::asio::post(context_.home.protocol(),
+                    [self = shared_from_this(), step = std::move(step)]() mutable { step(*self); });
+}
+
+void Session::ToHome(std::function<void()> step) {
+  if (context_.home.runsProtocol()) return step();
+  context_.home.Hand({nullptr, nullptr, std::move(step)});
+}
+
 void Session::Start() {
-  context_.owner.Started(*this);
   request_ = std::make_unique<http::request_parser<http::empty_body>>();
   request_->header_limit(8 * 1024);
   upgradeDeadline_.expires_after(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
   upgradeDeadline_.async_wait([self = shared_from_this()](const ErrorCode& error) {
-    if (!error && self->state_ == State::kUpgrading) self->Abort();
+    if (!error && self->state_ == State::kUpgrading) self->AbortHere();
   });
   http::async_read(
       ws_.next_layer(), buffer_, *request_,
@@ -86,7 +98,7 @@ void Session::OnAccepted(const ErrorCode& error) {
   if (error || state_ != State::kUpgrading) return Finish();
   state_ = State::kOpen;
   inHub_ = true;
-  context_.hub.Open(*this);
+  ToProtocol([](Session& self) { self.context_.hub.Open(self); });
   Read();
 }
 
@@ -111,15 +123,15 @@ void Session::OnRead(const ErrorCode& error, std::size_t bytes) {
 void Session::EndOfMessage() {
   const bool oversized = std::exchange(oversized_, false);
   messageBytes_ = 0;
-  if (state_ == State::kOpen) {
+  if (Serving()) {
     if (oversized) {
       limiter_.Strike();
       SendError(services::ErrorCode::kTooLarge,
                 "a message may hold at most " + std::to_string(context_.settings.maxMessageBytes) + " bytes");
-      if (limiter_.Flooding()) Close(kClosePolicy, "flooding");
+      if (limiter_.Flooding()) CloseAfterReplies(kClosePolicy, "flooding");
     } else if (!ws_.got_binary()) {
       SendError(services::ErrorCode::kMalformed, "frames must be binary msgpack");
-      Close(kClosePolicy, "malformed frame");
+      CloseAfterReplies(kClosePolicy, "malformed frame");
     } else {
       const auto data = buffer_.cdata();
       Dispatch(std::string_view(static_cast<const char*>(data.data()), data.size()));
@@ -133,21 +145,23 @@ void Session::Dispatch(std::string_view frame) {
   auto decoded = wire::DecodeClientFrame(frame);
   if (!decoded.ok()) {
     SendError(services::ErrorCode::kMalformed, "malformed frame: " + decoded.error);
-    Close(kClosePolicy, "malformed frame");
+    CloseAfterReplies(kClosePolicy, "malformed frame");
     return;
   }
   const auto now = RateLimiter::Clock::now();
   for (auto& message : decoded.messages) {
-    if (state_ != State::kOpen) return;
+    if (!Serving()) return;
     if (limiter_.Take(now)) {
-      context_.hub.Handle(*this, std::move(message));
+      ToProtocol([message = std::move(message)](Session& self) mutable {
+        self.context_.hub.Handle(self, std::move(message));
+      });
       continue;
     }
     if (limiter_.Flooding()) {
       context_.log("dropped a client that keeps flooding");
       ++context_.counters.floodDrops;
       SendError(services::ErrorCode::kRateLimited, "too many messages: dropped");
-      Close(kClosePolicy, "flooding");
+      CloseAfterReplies(kClosePolicy, "flooding");
       return;
     }
     SendError(services::ErrorCode::kRateLimited,
@@ -156,25 +170,51 @@ void Session::Dispatch(std::string_view frame) {
 }
 
 void Session::SendError(services::ErrorCode code, std::string message) {
-  Send(Encode(wire::Error{code, std::move(message)}));
+  Payload payload = Encode(wire::Error{code, std::move(message)});
+  if (context_.home.runsProtocol()) return Queue(payload);
+  ToProtocol([payload = std::move(payload)](Session& self) { self.Send(payload); });
+}
+
+// The replies to what the connection passed on before go first: they come back from the protocol
+// loop, so the close takes the same way. Nothing more is read or passed on meanwhile.
+void Session::CloseAfterReplies(std::uint16_t code, std::string reason) {
+  if (context_.home.runsProtocol()) return CloseHere(code, std::move(reason));
+  closeRequested_ = true;
+  ToProtocol(
+      [code, reason = std::move(reason)](Session& self) mutable { self.Close(code, std::move(reason)); });
 }
 
 void Session::Send(const Payload& payload) {
+  ++context_.counters.deliveries;
+  if (context_.home.runsProtocol()) return Queue(payload);
+  context_.home.Hand({this, payload, {}});
+}
+
+void Session::Queue(const Payload& payload) {
   if (state_ != State::kOpen) return;
   if (queuedBytes_ + payload->size() > static_cast<std::size_t>(context_.settings.sendQueueBytes)) {
     context_.log("dropped a client that does not read: its send queue is full");
     ++context_.counters.queueDrops;
-    Abort();
+    AbortHere();
     return;
   }
   queue_.push_back(payload);
   queuedBytes_ += payload->size();
-  ++context_.counters.deliveries;
   ScheduleFlush();
 }
 
+// The session stays until its loop has run this: the protocol loop lets it go through the same
+// mailbox, after it.
 void Session::Close(std::uint16_t code, std::string reason) {
-  if (state_ == State::kUpgrading) return Abort();
+  ToHome([this, code, reason = std::move(reason)]() mutable { CloseHere(code, std::move(reason)); });
+}
+
+void Session::Abort() {
+  ToHome([this] { AbortHere(); });
+}
+
+void Session::CloseHere(std::uint16_t code, std::string reason) {
+  if (state_ == State::kUpgrading) return AbortHere();
   if (state_ != State::kOpen) return;
   state_ = State::kClosing;
   if (reason.size() > kMaximumCloseReason) reason.resize(kMaximumCloseReason);
@@ -182,7 +222,7 @@ void Session::Close(std::uint16_t code, std::string reason) {
   ScheduleFlush();
 }
 
-void Session::Abort() {
+void Session::AbortHere() {
   if (state_ == State::kDone) return;
   state_ = State::kClosing;
   closeSent_ = true;
@@ -194,10 +234,12 @@ void Session::Abort() {
 void Session::ScheduleFlush() {
   if (writing_ || flushPosted_) return;
   flushPosted_ = true;
-  boost::asio::post(ws_.get_executor(), [self = shared_from_this()] {
-    self->flushPosted_ = false;
-    self->Flush();
-  });
+  context_.home.WriteAfterPass(shared_from_this());
+}
+
+void Session::WriteQueued() {
+  flushPosted_ = false;
+  Flush();
 }
 
 void Session::Flush() {
@@ -213,15 +255,18 @@ void Session::Flush() {
   buffers_.clear();
   for (const Payload& payload : inFlight_) buffers_.emplace_back(payload->data(), payload->size());
   writing_ = true;
+  // A view of the buffers rather than the vector: the write operation copies its buffer sequence
+  // each time it moves, and a vector would be copied, allocation and all, each time.
   ws_.async_write(
-      buffers_, [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnWritten(error); });
+      std::span<const boost::asio::const_buffer>(buffers_),
+      [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnWritten(error); });
 }
 
 void Session::OnWritten(const ErrorCode& error) {
   writing_ = false;
   for (const Payload& payload : inFlight_) queuedBytes_ -= payload->size();
   inFlight_.clear();
-  if (error) return Abort();
+  if (error) return AbortHere();
   Flush();
 }
 
@@ -231,9 +276,13 @@ void Session::Finish() {
   upgradeDeadline_.cancel();
   ErrorCode ignored;
   ws_.next_layer().close(ignored);
-  if (std::exchange(inHub_, false)) context_.hub.Close(*this);
   queue_.clear();
-  context_.owner.Finished(*this);
+  ToProtocol([inHub = std::exchange(inHub_, false)](Session& self) {
+    if (inHub) self.context_.hub.Close(self);
+    self.context_.owner.Finished(self);
+    if (!self.context_.home.runsProtocol())
+      self.context_.home.Hand({nullptr, nullptr, [keep = self.shared_from_this()] {}});
+  });
 }
 
 }  // namespace ww::realtime

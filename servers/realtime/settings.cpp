@@ -49,6 +49,7 @@ const Limit kLimits[] = {
      "seconds between lines of counters, 0 for none"},
     {"empty-room-seconds", &ServerSettings::emptyRoomSeconds, 0, 86400 * 7,
      "how long a room of inactive players waits"},
+    {"loops", &ServerSettings::loops, 0, 1024, "event loop threads, 0 for one per core it may use"},
 };
 
 const Limit* FindLimit(std::string_view key) {

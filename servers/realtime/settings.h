@@ -28,6 +28,7 @@ struct ServerSettings {
   int maxStoredBytes = 256 * 1024;
   int statsSeconds = 60;       // how often a line of counters is logged; 0 for never
   int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
+  int loops = 0;               // event loop threads; 0 for one per core the process may run on
   std::vector<std::string> applications;  // application ids let in; empty lets every id in
   // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
   // them up; there is no flag for it.

@@ -1,13 +1,18 @@
 // The common words: their draw, the choice screen with its keyboard edits, and its OK.
 #include "local_game/gameplay_screens.h"
 #include "local_game/rules.h"
+#include "platform/codec/utf8.h"
 #include "platform/core/app.h"
+
+#include <algorithm>
 
 namespace ww::local_game {
 namespace {
 
 // Two words fill the common-word plate; the text under it moves down to clear the second line.
 constexpr ui::Vec2 kOtherTextBelowTwoWords{0, 290};
+// Each letter of the common word widens its plate by this much.
+constexpr float kPlateWidthPerLetter = 140;
 
 }  // namespace
 
@@ -88,6 +93,14 @@ void GameplayManager::CompleteCommonWordEdit() {
     s.onlyOneCommonWord.text = typed;
     ShowCommonWords(typed, "");
   }
+}
+
+// The plate fits the word but never grows past the width the day panel gives it; a loaded game
+// calls this once, with the plate as the layout made it.
+void GameplayManager::SetCommonWordPreview() {
+  ui::Widget& plate = screens_->commonWordPlate;
+  const auto letters = static_cast<float>(codec::Decode(screens_->commonWordText.text).size());
+  plate.rect.size.x = std::min(kPlateWidthPerLetter * letters, plate.rect.size.x);
 }
 
 void GameplayManager::ChangeCommonWordOkButton() {

@@ -125,15 +125,4 @@ std::optional<int> TwoPartnersLeft(const std::vector<Side>& order) {
   return living[0];
 }
 
-std::optional<int> MostPicked(const std::vector<int>& timesPicked, core::Random& random) {
-  const auto most = std::max_element(timesPicked.begin(), timesPicked.end());
-  if (most == timesPicked.end() || *most <= 0) return std::nullopt;
-  std::vector<int> tied;
-  for (std::size_t i = 0; i < timesPicked.size(); ++i) {
-    if (timesPicked[i] == *most) tied.push_back(static_cast<int>(i));
-  }
-  if (tied.size() == 1) return tied[0];
-  return tied[static_cast<std::size_t>(random.Index(static_cast<int>(tied.size())))];
-}
-
 }  // namespace ww::local_game

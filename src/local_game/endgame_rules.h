@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/random.h"
-
 namespace ww::local_game {
 
 // One player of the night order as the decision sees him.
@@ -43,8 +41,5 @@ Outcome DecideHandshake(const std::vector<Side>& order);
 Outcome DecidePanic(const std::vector<Side>& order, int panicker);
 // With two players alive, both of one WILD team win at once; the position of one of them.
 std::optional<int> TwoPartnersLeft(const std::vector<Side>& order);
-
-// The player picked most often as funniest, a tie drawn at random; none when nobody was picked.
-std::optional<int> MostPicked(const std::vector<int>& timesPicked, core::Random& random);
 
 }  // namespace ww::local_game

@@ -1,8 +1,6 @@
 // The widgets of the sudden death and the game summary, bound once by name.
 #pragma once
 
-#include <vector>
-
 #include "local_game/gameplay_manager.h"
 
 namespace ww::local_game {
@@ -25,7 +23,7 @@ struct GameplayManager::EndgameScreen {
   ui::Widget& voting;
   ui::Widget& voteSummary;
   ui::Widget& cultistsGuessSummary;
-  std::vector<ui::Widget*> nightGuessCultResponse;
+  ui::Widget& nightGuessCultResponse;
   ui::Widget& playerMeeting;
   ui::Widget& nightGuess;
 };

@@ -33,7 +33,7 @@ GameplayManager::EndgameScreen::EndgameScreen(ui::Canvas& c)
       voting(c.Require<ui::Widget>("voting")),
       voteSummary(c.Require<ui::Widget>("voteSummary")),
       cultistsGuessSummary(c.Require<ui::Widget>("cultistsGuessSummary")),
-      nightGuessCultResponse(c.FindAll("nightGuessCultResponse")),
+      nightGuessCultResponse(c.Require<ui::Widget>("nightGuessCultResponse")),
       playerMeeting(c.Require<ui::Widget>("playerMeeting")),
       nightGuess(c.Require<ui::Widget>("nightGuess")) {
   for (ui::Button* button :
@@ -99,11 +99,10 @@ void GameplayManager::LastPlayerSideWins() {
 
 void GameplayManager::HidePhasePanels() {
   EndgameScreen& e = *endgame_;
-  for (ui::Widget* panel :
-       {&e.voting, &e.voteSummary, &e.cultistsGuessSummary, &e.playerMeeting, &e.nightGuess}) {
+  for (ui::Widget* panel : {&e.voting, &e.voteSummary, &e.cultistsGuessSummary, &e.nightGuessCultResponse,
+                            &e.playerMeeting, &e.nightGuess}) {
     panel->SetActive(false);
   }
-  for (ui::Widget* panel : e.nightGuessCultResponse) panel->SetActive(false);
 }
 
 void GameplayManager::BeginSuddenDeath(bool afterShock) {
@@ -232,20 +231,11 @@ void GameplayManager::ShowRoleAtSummary(Player& player) {
 }
 
 void GameplayManager::AddFunniestLine() {
-  if (!funniestPlayer) {
-    std::vector<int> picks;
-    for (const Player* player : nightOrder) picks.push_back(player->timesGuessed);
-    if (const auto most = MostPicked(picks, app().random())) {
-      funniestPlayer = nightOrder[static_cast<std::size_t>(*most)];
-    }
-  }
+  if (!funniestPlayer) funniestPlayer = FunniestPlayer();
   if (!funniestPlayer) return;
   endgame_->outcomeText.text += "\n" + Text("funniestPlayerString1") + funniestPlayer->playerName;
   Show(funniestPlayer->clown, true);
 }
-
-// Saved games are written by the save-and-load step; until it exists a game is not kept.
-void GameplayManager::SaveData(bool /*autosave*/) {}
 
 // The ward's characters act these out; until they exist the phase goes on at once.
 void GameplayManager::StartDayLynchSequence() {}

@@ -6,6 +6,7 @@
 #include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
+#include "local_game/save_load.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
 #include "platform/services/device.h"
@@ -52,6 +53,7 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
       commonWord1(c.Require<ui::Label>("commonWord1")),
       commonWord2(c.Require<ui::Label>("commonWord2")),
       commonWordText(c.Require<ui::Label>("commonWordText")),
+      commonWordPlate(c.Require<ui::Widget>("commonWord")),
       machineCommonWord(c.Require<ui::Label>("machineCommonWord")),
       commonWordOtherText(c.Require<ui::Label>("commonWordOtherText")),
       commonWordContent(c.Require<ui::Widget>("commonWordContent")),
@@ -88,6 +90,8 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
       popupHeader(c.Require<ui::Label>("popupHeader")),
       popupContent(c.Require<ui::Label>("popupContent")),
       exitConfirmation(c.Require<ui::Widget>("exitConfirmation")),
+      loadOptions(c.Require<ui::Widget>("loadOptions")),
+      saveGameButton(c.Require<ui::Button>("SaveGameButton")),
       zoomWordsButton(c.Require<ui::Button>("zoomWordsButton")),
       sceneViewButton(c.Require<ui::Button>("sceneViewButton")),
       normalViewButton(c.Require<ui::Button>("normalViewButton")),
@@ -108,6 +112,8 @@ GameplayManager::GameplayManager(ui::Canvas& canvas)
       screens_(std::make_unique<Screens>(canvas)),
       night_(std::make_unique<NightScreens>(canvas)),
       endgame_(std::make_unique<EndgameScreen>(canvas)) {
+  for (const char* name : SavedControllerElementNames())
+    uiElements.push_back(&canvas.Require<ui::Widget>(name));
   BindOptionHandlers();
   BindHandlers();
   BindNightHandlers();
@@ -139,6 +145,11 @@ void GameplayManager::BindHandlers() {
       {"RestartButton", &GameplayManager::RestartButton},
       {"ExitButton", &GameplayManager::ExitButton},
       {"CancelButton", &GameplayManager::CancelButton},
+      {"LoadGameButton", &GameplayManager::LoadGameButton},
+      {"LoadBackButton", &GameplayManager::LoadBackButton},
+      {"LoadSaveButton", &GameplayManager::LoadSaveButton},
+      {"LoadAutosaveButton", &GameplayManager::LoadAutosaveButton},
+      {"SaveGameButton", &GameplayManager::SaveGameButton},
       {"PlayersPopupButton", &GameplayManager::PlayersPopupButton},
       {"OptionsPopupButton", &GameplayManager::OptionsPopupButton},
       {"VotesPopupButton", &GameplayManager::VotesPopupButton},
@@ -164,6 +175,8 @@ void GameplayManager::Start() {
   localization_ = app().FindAs<text::Localization>(text::Localization::kObjectName);
   seating_ = dynamic_cast<SeatingTable*>(app().Find("PlayersToSpawn"));
   if (!seating_) Log("no seating table; players cannot be seated");
+  saveLoad_ = app().FindAs<SaveLoad>(SaveLoad::kObjectName);
+  if (!saveLoad_) Log("no SaveLoad; games are not saved");
   app().Get<services::Device>().SetKeepAwake(true);
   StartSequence(BatterySequence());
   ReadDictionaryChoice();
@@ -259,7 +272,8 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
-      .Add("magnifiedBool", magnifiedBool);
+      .Add("magnifiedBool", magnifiedBool)
+      .Add("ui", uiElements);
 }
 
 }  // namespace ww::local_game

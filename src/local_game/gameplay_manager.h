@@ -11,10 +11,13 @@
 #include "platform/core/behaviour.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/canvas.h"
+#include "roster/load_game.h"
+#include "roster/save_slot.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
 
+class SaveLoad;
 class SeatingTable;
 struct Side;
 struct Outcome;
@@ -59,6 +62,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void FirstCommonWordChange();
   void SecondCommonWordChange();
   void ChangeCommonWordOkButton();
+  // Sizes the common-word plates to the word; a loaded game calls it once its state is back.
+  void SetCommonWordPreview();
 
   // The pass-the-device meeting.
   void PlayerMeeting();
@@ -71,6 +76,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void RestartButton();
   void ExitButton();
   void CancelButton();
+  void LoadGameButton();
+  void LoadBackButton();
+  void LoadSaveButton();
+  void LoadAutosaveButton();
+  void SaveGameButton();
   void PlayersPopupButton();
   void OptionsPopupButton();
   void VotesPopupButton();
@@ -122,8 +132,10 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Every player's handshake offer is withdrawn.
   void WithdrawHandshakeOffers();
 
-  // Saved games: writes the autosave slot, or the chosen slot when `autosave` is false.
+  // Saved games: writes the autosave slot, or the save slot when `autosave` is false.
   void SaveData(bool autosave);
+  // A popup of two texts of the text table, named by their fields.
+  void ShowPopup(const char* header, const char* content);
 
   // Options.
   int numberOfCults = 0;
@@ -190,6 +202,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool sceneView = false;
   bool magnifiedBool = false;
 
+  // The elements whose state a saved game keeps ("ui" to scripts; the name would hide the namespace).
+  std::vector<ui::Widget*> uiElements;
+
  private:
   struct SetupScreen;
   struct CommonWordScreen;
@@ -215,6 +230,13 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void DealRoles();
   void BuildNightOrder();
   void NumberTeamMembers();
+  // A saved game was asked for: its slot is checked, the game started without new common words
+  // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
+  void StartLoadedGame();
+  core::Sequence ApplySavedGame(roster::Slot slot);
+  void ResumeMeeting();
+  void ResumeOpenChoice();
+  bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
   void OpenCommonWordKeyboard(const std::string& text);
@@ -222,7 +244,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void PrepareRoleScreen(const Player& player);
   void EndRoleMeeting();
   std::string DayText() const;
-  void ShowPopup(const char* header, const char* content);
   void CloseMagnifiedView();
   void ShowSceneObjects(bool shown);
   void MarkView(ui::Widget* active);
@@ -278,6 +299,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::unique_ptr<EndgameScreen> endgame_;
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;
+  SaveLoad* saveLoad_ = nullptr;
+  roster::LoadGame* loadGame_ = nullptr;
   std::vector<std::string> drawnWords_;
   std::size_t distinctWords_ = 0;
   bool wordsRead_ = false;

@@ -30,6 +30,7 @@ struct GameplayManager::Screens {
   ui::Label& commonWord1;
   ui::Label& commonWord2;
   ui::Label& commonWordText;
+  ui::Widget& commonWordPlate;
   ui::Label& machineCommonWord;
   ui::Label& commonWordOtherText;
   ui::Widget& commonWordContent;
@@ -73,6 +74,8 @@ struct GameplayManager::Screens {
   ui::Label& popupHeader;
   ui::Label& popupContent;
   ui::Widget& exitConfirmation;
+  ui::Widget& loadOptions;
+  ui::Button& saveGameButton;
 
   // Views.
   ui::Button& zoomWordsButton;

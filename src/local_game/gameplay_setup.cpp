@@ -95,6 +95,7 @@ core::Sequence GameplayManager::StartUpSequence() {
   ReadDictionaryChoice();
   ReadWords();
   LoadPositions();
+  loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
   failedAccusations = 0;
   nightGuessBool = false;
   day = true;
@@ -107,6 +108,8 @@ core::Sequence GameplayManager::StartUpSequence() {
     ShowPopup("welcomeScreenPopupHeaderString", "welcomeScreenPopupContentString");
     prefs.SetInt("welcome", 1);
   }
+  // The seat file is read at once here, so a saved game starts once the options are in place.
+  if (Loading()) StartLoadedGame();
 }
 
 void GameplayManager::ReadOptions() {

@@ -15,7 +15,7 @@ void GameplayManager::StartGame() {
   if (!AllPlayersSeated() || !CheckWordList()) return;
   movePlayers = false;
   Screens& s = *screens_;
-  for (ui::Widget* button : {&s.zoomWordsButton, &s.sceneViewButton, &s.normalViewButton})
+  for (ui::Widget* button : {&s.zoomWordsButton, &s.sceneViewButton, &s.normalViewButton, &s.saveGameButton})
     button->SetActive(true);
   if (seating_) seating_->FreezeSeatingList();
   SetSecretWords();
@@ -26,7 +26,10 @@ void GameplayManager::StartGame() {
   SavePositions();
   if (seating_) seating_->HideSeatingList();
   CreateCharacters();
+  // A saved game keeps its common words and is not written again until its next step.
+  if (Loading()) return;
   ChangeCommonWord();
+  SaveData(true);
   NumberTeamMembers();
   StartWakeUpAnimation();
 }

@@ -52,9 +52,14 @@ Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Pi
   if (nameText) nameText->text = playerName;
   token.onPointerDown.push_back([this](const ui::PointerEvent&) { SuddenDeathClick(); });
   token.onPointerUp.push_back([this](const ui::PointerEvent&) { SuddenDeathRelease(); });
-  using Marker = ui::Widget*;
-  for (Marker kept : {Marker{cover}, Marker{select}, Marker{clown}, Marker{handshake}, Marker{shocked},
-                      Marker{winner}, words, status}) {
+  // What a saved game keeps of the token, in slot order (slots read it by position, so an element
+  // is only ever added at the end): the word plate and the status plate, shown or hidden, with
+  // their texts; the header and the end-of-game role; the winner marker's green or red. The
+  // markers whose visibility matters are images, which a slot keeps only the tint of; a load
+  // shows them again from the restored flags.
+  using Element = ui::Widget*;
+  for (Element kept : {words, Element{wordsText}, status, Element{statusText}, Element{headerText},
+                       finalStats, Element{roleText}, Element{winner}}) {
     if (kept) uiElements.push_back(kept);
   }
 }

@@ -33,6 +33,7 @@ void GameplayManager::PlayerMeeting() {
     } else {
       EndNightTurns();
     }
+    SaveData(true);
     return;
   }
   Screens& s = *screens_;
@@ -51,6 +52,7 @@ void GameplayManager::PlayerMeeting() {
   FillMeeting(player);
   PrepareRoleScreen(player);
   if (!day) skipRoleScreen = true;
+  SaveData(true);
 }
 
 void GameplayManager::AvatarConfirmButton() {

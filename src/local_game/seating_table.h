@@ -25,6 +25,8 @@ class SeatingTable {
   virtual void CloseMagnifiedView() = 0;
   // A new single choice begins (a night turn, the swap or the victim): no earlier pick is held.
   virtual void ForgetLastPick() = 0;
+  // A loaded game's open single choice: this token is the pick a new one replaces.
+  virtual void RememberPick(Player& token) = 0;
   // The day vote's selection is emptied.
   virtual void ClearDaySelection() = 0;
 

@@ -16,6 +16,10 @@ class LoadGame : public core::Behaviour {
   bool load = false;
   bool autosave = false;  // true: the autosave slot, false: the hand-saved one
 
+  // Ask for the hand-saved or the autosave slot and open the local game, which restores it.
+  void LoadSave();
+  void LoadAutosave();
+
   void Reflect(core::Fields& fields) const override;
 };
 

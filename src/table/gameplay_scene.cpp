@@ -5,8 +5,10 @@
 
 #include "front_end/input_field_select_all.h"
 #include "local_game/gameplay_manager.h"
+#include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
 #include "roster/add_player_from_game.h"
+#include "roster/load_game.h"
 #include "roster/load_players_from_library.h"
 #include "roster/player_images.h"
 #include "roster/record_death_sound.h"
@@ -23,7 +25,10 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout)
   // The add screen of the setup screen lies over everything else of the table.
   canvas.AddLayout(ui::Layout::Load(layout.parent_path() / "add_player_from_game.json"));
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
+  // The hand-over of the load buttons, for a game opened without the main menu before it.
+  scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   auto& manager = scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas);
+  scene.Add<local_game::SaveLoad>(local_game::SaveLoad::kObjectName, manager);
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
   auto& seatingList = scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
   auto& recorder =

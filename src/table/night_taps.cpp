@@ -90,6 +90,8 @@ void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
 
 void SpawnPlayer::ForgetLastPick() { lastPlayerSelected = nullptr; }
 
+void SpawnPlayer::RememberPick(Player& token) { lastPlayerSelected = &token; }
+
 void SpawnPlayer::ClearDaySelection() { playersForLynching.clear(); }
 
 }  // namespace ww::table

@@ -47,6 +47,7 @@ class SpawnPlayer : public core::Behaviour,
   void OpenMagnifiedView(const std::vector<local_game::Player*>& order, bool suddenDeath) override;
   void CloseMagnifiedView() override;
   void ForgetLastPick() override;
+  void RememberPick(local_game::Player& token) override;
   void ClearDaySelection() override;
   local_game::Player* SelectedPlayer() const override { return selectedToken_; }
   void SelectPlayer(local_game::Player& player) override;

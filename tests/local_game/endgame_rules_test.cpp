@@ -1,5 +1,5 @@
 // The sudden death's decisions: every row of the handshake and panic tables with the lines they
-// log, the two-partner test and the funniest pick.
+// log, and the two-partner test.
 #include <gtest/gtest.h>
 
 #include "local_game/endgame_rules.h"
@@ -189,24 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Players, TwoLeft,
                                          PartnersCase{"TwoSane", Table({"S", "S", "-1"}), std::nullopt},
                                          PartnersCase{"ThreeAlive", Table({"1", "1", "S"}), std::nullopt}),
                          CaseName());
-
-TEST(MostPicked, NobodyPickedGivesNobody) {
-  core::Random random(1);
-  EXPECT_EQ(MostPicked({0, 0, 0}, random), std::nullopt);
-  EXPECT_EQ(MostPicked({}, random), std::nullopt);
-}
-
-TEST(MostPicked, TheMostPickedWinsAndATieIsDrawnAmongTheTied) {
-  core::Random random(7);
-  EXPECT_EQ(MostPicked({1, 3, 2, 0}, random), 1);
-  std::vector<bool> drawn(5, false);
-  for (int round = 0; round < 64; ++round) {
-    const auto pick = MostPicked({2, 0, 2, 1, 2}, random);
-    ASSERT_TRUE(pick);
-    drawn[static_cast<std::size_t>(*pick)] = true;
-  }
-  EXPECT_EQ(drawn, (std::vector<bool>{true, false, true, false, true}));
-}
 
 }  // namespace
 }  // namespace ww::local_game

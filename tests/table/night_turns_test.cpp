@@ -2,13 +2,7 @@
 // guesses and their recognition values, the victims, the night report, the funniest-player powers
 // and the morning. BELA and CILI are the WILD pair of LIME; the night order is ANA, BELA, CILI,
 // DANI, EDIT. Each test starts the night the way the day's vote summary does.
-#include <gtest/gtest.h>
-
-#include <sstream>
-
-#include "local_game/gameplay_manager.h"
-#include "platform/script/scenario_runner.h"
-#include "text/text_scene_fixture.h"
+#include "table/night_table.h"
 
 namespace ww::testing {
 namespace {
@@ -16,89 +10,7 @@ namespace {
 using local_game::GameplayManager;
 using local_game::Player;
 
-class NightAtTheTable : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = MakeTempFolder("ww-night");
-    content::ServerSettings settings;
-    settings.contentDir = std::filesystem::path(WW_SOURCE_DIR) / "content";
-    settings.dataDir = root / "server";
-    settings.port = 0;
-    server = std::make_unique<content::ContentServer>(settings, [](std::string_view) {});
-    ASSERT_TRUE(server->Start());
-    device = std::make_unique<Device>(root / "device", server->baseUrl());
-    runner = std::make_unique<script::ScenarioRunner>(device->app, out, err);
-  }
-  void TearDown() override {
-    runner.reset();
-    device.reset();
-    server->Stop();
-    std::filesystem::remove_all(root);
-  }
-
-  // Runs scenario lines against the device; a broken line fails the test with its message.
-  void Play(const std::string& lines) { ASSERT_EQ(runner->Run(lines, "night"), 0) << err.str(); }
-
-  GameplayManager& Manager() const { return *device->app.FindAs<GameplayManager>("GameplayManager"); }
-  Player& Seated(const char* name) const {
-    for (Player* player : Manager().nightOrder) {
-      if (player->playerName == name) return *player;
-    }
-    throw std::runtime_error(std::string("nobody seated as ") + name);
-  }
-
-  // Seats the five, sets the power and plays the common-word choice and the role meeting.
-  void StartGame(int power, const std::string& options = "") {
-    Play(R"(seed 2
-prefs set totalPlayers 5
-prefs set player1Name Ana
-prefs set player2Name Bela
-prefs set player3Name Cili
-prefs set player4Name Dani
-prefs set player5Name Edit
-prefs set welcome 1
-open Gameplay
-data write "/Dictionaries/English - Extended dictionary.txt" "apple\nplum\npear\nfig\nkiwi\nlime"
-choose languageSelector 15
-choose funniestPlayerPowerDropdown )" +
-         std::to_string(power) + "\n" + options + R"(
-drop ANA 1
-drop BELA 4
-drop CILI 7
-drop DANI 10
-drop EDIT 13
-click letsGoButton
-click ChangeCommonWordOkButton
-)");
-    for (int turn = 0; turn < 5; ++turn) Play("hold showRoleButton 1.1\nclick okButton\n");
-    ASSERT_EQ(Seated("BELA").orientation, "LIME");
-    ASSERT_EQ(Seated("CILI").orientation, "LIME");
-  }
-
-  // What the day and the closing of its vote summary leave: the day's panels and the night report
-  // put away, the funniest count started afresh, and the first night turn open.
-  void StartNight() {
-    const auto& canvas = *device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
-    for (const char* panel : {"dayStart", "voting", "cultistsGuessSummary"})
-      canvas.Require<ui::Widget>(panel).SetActive(false);
-    GameplayManager& manager = Manager();
-    for (Player* player : manager.nightOrder) player->timesGuessed = 0;
-    manager.day = false;
-    manager.playerTurn = 0;
-    manager.PlayerMeeting();
-    Play("frames 1\n");
-  }
-
-  // The turn of a player who passes.
-  static std::string Pass() { return "hold showRoleButton 1.1\nclick nightGuessNoIdeaButton\n"; }
-
-  std::filesystem::path root;
-  std::unique_ptr<content::ContentServer> server;
-  std::unique_ptr<Device> device;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::unique_ptr<script::ScenarioRunner> runner;
-};
+using NightAtTheTable = NightTable;
 
 TEST_F(NightAtTheTable, BothPartnersRightShockTheSameVictim) {
   StartGame(0);
@@ -165,18 +77,7 @@ expect player:EDIT.cover.active == true
 TEST_F(NightAtTheTable, TwoDifferentVictimsLoseOneOfThemAtRandom) {
   StartGame(0);
   StartNight();
-  Play(Pass() + R"(hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap DANI
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-)" + Pass() +
-       Pass() + "click NextDayStartsOkButton\n");
+  Play(Pass() + PairFindsItself("DANI", "EDIT") + Pass() + Pass() + "click NextDayStartsOkButton\n");
   EXPECT_NE(Seated("DANI").alive, Seated("EDIT").alive);
   EXPECT_EQ(Manager().playersKilledByCultists.size(), 1u);
 }
@@ -276,24 +177,7 @@ expect player:BELA.playerMarkedForKill.playerName == DANI
 TEST_F(NightAtTheTable, ExtraIqRescuesTheFunniestPlayerOnce) {
   StartGame(2);
   StartNight();
-  const std::string bothKillEdit = R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-)" + Pass();
-  Play(bothKillEdit + R"(
+  Play(Pick("EDIT") + PairFindsItself("EDIT", "EDIT") + Pick("EDIT") + Pass() + R"(
 expect GameplayManager.funniestPlayer.playerName == EDIT
 expect player:EDIT.extraIQ == true
 click NextDayStartsOkButton
@@ -304,10 +188,7 @@ expect player:EDIT.shocked.active == false
 expect player:EDIT.funniestPlayerPowerUsed == 1
 )");
   StartNight();
-  Play(R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-hold showRoleButton 1.1
+  Play(Pick("EDIT") + R"(hold showRoleButton 1.1
 tap EDIT
 click cultistsGuessResultButton
 hold showRoleButton 1.1
@@ -319,6 +200,19 @@ click NextDayStartsOkButton
 expect cultistsGuessResultText.text == "The partners recognised each other.\nEDIT got the shock in the night."
 click CultistsAttemptSummaryOkButton
 expect player:EDIT.alive == false
+)");
+}
+
+TEST_F(NightAtTheTable, NightChanceSparesTheFunniestPlayerForTheOtherVictim) {
+  StartGame(1);
+  StartNight();
+  Play(Pick("EDIT") + PairFindsItself("EDIT", "DANI") + Pass() + Pass() + R"(
+expect GameplayManager.funniestPlayer.playerName == EDIT
+expect player:EDIT.alive == true
+expect player:EDIT.funniestPlayerPowerUsed == 1
+expect player:DANI.alive == false
+click NextDayStartsOkButton
+expect cultistsGuessResultText.text == "The partners recognised each other.\nDANI got the shock in the night."
 )");
 }
 
@@ -337,17 +231,8 @@ expect saneFunnySwapOkButton.interactable == false
 tap DANI
 click saneFunnySwapOkButton
 expect player:ANA.funnySwappingPlayer.playerName == DANI
-hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
+)" + PairFindsItself("EDIT", "EDIT") +
+       R"(hold showRoleButton 1.1
 tap EDIT
 click nightGuessGuessButton
 tap ANA

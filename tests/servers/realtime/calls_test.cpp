@@ -91,6 +91,36 @@ TEST_F(CallsTest, EachTargetReachesWhomItNamesAndAllRunsOnTheSenderInsideTheSend
   }
 }
 
+// The fixture runs the service on several loops, so the members of one room sit on different ones
+// and every fan-out crosses from the protocol loop to theirs.
+TEST_F(CallsTest, CallsOfSeveralSendersReachMembersOnEveryLoopWholeAndInEachSendersOrder) {
+  constexpr int kCalls = 300;
+  for (int i = 0; i < 4; ++i) AddMember("ward");
+  Device& a = *devices_[0];
+  Device& b = *devices_[1];
+  for (int i = 0; i < kCalls; ++i) {
+    a.client->Call(kObjectId, "Seq", CallTarget::kOthers, {std::int32_t{i}});
+    b.client->Call(kObjectId, "Seq", i % 2 ? CallTarget::kAllStored : CallTarget::kOthers, {std::int32_t{i}});
+  }
+  auto from = [](const Device& device, const Device& sender) {
+    std::vector<std::string> calls;
+    const std::string prefix = "from " + std::to_string(sender.actor()) + ": ";
+    for (const auto& call : device.calls) {
+      if (call.starts_with(prefix)) calls.push_back(call.substr(prefix.size()));
+    }
+    return calls;
+  };
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCalls; ++i) expected.push_back("Seq[" + std::to_string(i) + "]");
+  ASSERT_TRUE(RunUntil([&] { return from(*devices_[3], b).size() >= kCalls; }));
+  Settle();
+  for (std::size_t d = 1; d < devices_.size(); ++d)
+    EXPECT_EQ(from(*devices_[d], a), expected) << "device " << d;
+  for (std::size_t d = 2; d < devices_.size(); ++d)
+    EXPECT_EQ(from(*devices_[d], b), expected) << "device " << d;
+  EXPECT_EQ(from(a, b), expected);
+}
+
 TEST_F(CallsTest, ArgumentsArriveWithTheirTypes) {
   Device& a = AddMember("ward");
   Device& b = AddMember("ward");

@@ -133,6 +133,8 @@ void RealtimeTest::Restart(const std::function<void(ServerSettings&)>& change) {
   // Settling pings every device many times a second; only the tests of the rate limit meet it.
   settings_.messagesPerSecond = 1 << 20;
   settings_.messageBurst = 1 << 20;
+  // Several loops on any machine, so that the members of a room sit on different ones.
+  settings_.loops = 3;
   change(settings_);
   server_ = std::make_unique<RealtimeServer>(settings_, [this](std::string_view line) {
     std::lock_guard lock(logMutex_);

@@ -1,0 +1,350 @@
+// Saving the local game to a slot and restoring it: the live objects to the slot's records and
+// back, the interface states of the controller's and the players' element lists, and the checks
+// that keep a slot from being half applied.
+#include "local_game/save_load.h"
+
+#include <algorithm>
+
+#include "local_game/gameplay_manager.h"
+#include "local_game/player.h"
+#include "local_game/rules.h"
+#include "platform/core/app.h"
+#include "platform/services/storage.h"
+
+namespace ww::local_game {
+namespace {
+
+using roster::SlotController;
+using roster::SlotFlag;
+using roster::SlotPlayer;
+
+const char* FlagText(bool value) { return value ? "True" : "False"; }
+
+void Restore(bool& field, const SlotFlag& saved) {
+  if (saved) field = *saved;
+}
+
+bool LooksGreen(const ui::Color& color) { return color.g * 255 > 100; }
+
+// A player's element: a panel keeps whether it is shown, a label its text, an image whether it
+// is tinted green or red; any other kind keeps nothing but its place.
+std::string PlayerState(const ui::Widget& element) {
+  switch (element.kind()) {
+    case ui::WidgetKind::Panel:
+      return FlagText(element.activeSelf);
+    case ui::WidgetKind::Label:
+      return static_cast<const ui::Label&>(element).text;
+    case ui::WidgetKind::Image:
+      return LooksGreen(element.color) ? "Green" : "Red";
+    default:
+      return {};
+  }
+}
+
+// A controller's element: as a player's, except that an image keeps nothing ("null", it shows the
+// night player on a load) and a button keeps whether it can be pressed.
+std::string ControllerState(const ui::Widget& element) {
+  switch (element.kind()) {
+    case ui::WidgetKind::Image:
+      return "null";
+    case ui::WidgetKind::Button:
+      return FlagText(static_cast<const ui::Button&>(element).interactable);
+    default:
+      return PlayerState(element);
+  }
+}
+
+void RestoreShown(ui::Widget& element, const std::string& state) {
+  if (state == "True" || state == "False") element.SetActive(state == "True");
+}
+
+std::vector<std::string> Names(const std::vector<Player*>& players) {
+  std::vector<std::string> names;
+  for (const Player* player : players) names.push_back(player ? player->playerName : std::string());
+  return names;
+}
+
+}  // namespace
+
+// Membership and order are part of the slot format: slots already written read their states by
+// position, so an element is only ever added at the end. The phase panels first, then the texts
+// the phases compose, the night player's pictures and the choice buttons.
+const std::vector<const char*>& SavedControllerElementNames() {
+  static const std::vector<const char*> names = {
+      // Panels: which phase is on screen.
+      "startUp", "changeCommonWord", "playerMeeting", "confirmation", "showRole", "dayStart", "timer",
+      "writeWords", "voting", "accusation", "voteSummary", "nightGuess", "nightGuessCultResponse",
+      "saneFunnySwap", "cultistsGuessSummary", "nextDayStarts", "nextDayStarted", "suddenDeath",
+      "gameSummary",
+      // Labels: the common words and the texts of the panels.
+      "commonWordText", "machineCommonWord", "commonWordOtherText", "dayStartHeaderText",
+      "writeWordsHeaderText", "dayVotingText", "voteSummaryText", "nightGuessText",
+      "nightGuessCultResponseText", "currentPlayerTeamInfo1", "currentPlayerTeamInfo2",
+      "currentPlayerTeamInfo3", "cultistsGuessResultText", "saneFunnySwapText", "wildsAttemptSummaryText",
+      "nextDayStartsText", "nextDayStartedText", "suddenDeathText", "matchResultText",
+      "playerMeetingAvatarNameText", "playerMeetingAvatarInitial", "showRoleAvatarNameText",
+      "showRoleAvatarInitial", "avatarConfirmButtonText", "holdToSeeRoleButtonText",
+      "nightGuessGuessButtonText", "nightGuessSubmitButtonText", "cultistsGuessResultButtonText",
+      "saneFunnySwapOkButtonText",
+      // Images: the night player's photo.
+      "playerMeetingAvatar", "showRoleAvatar",
+      // Buttons: the choices that can be confirmed.
+      "killPlayerButton", "accuseButton", "nightGuessGuessButton", "nightGuessSubmitButton",
+      "nightGuessNoIdeaButton", "cultistsGuessResultButton", "saneFunnySwapOkButton"};
+  return names;
+}
+
+SaveLoad::SaveLoad(GameplayManager& manager) : gameplayManager(&manager) {}
+
+void SaveLoad::Start() { loadGame = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName); }
+
+void SaveLoad::SaveData(bool autosave) {
+  const char* file = roster::SlotFile(autosave);
+  if (!app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) {
+    Log(std::string("cannot write ") + file);
+  }
+}
+
+roster::Slot SaveLoad::Capture() const {
+  roster::Slot slot;
+  for (const Player* p : gameplayManager->players) {
+    SlotPlayer& s = slot.players.emplace_back();
+    s.playerName = p->playerName;
+    s.orientation = p->orientation;
+    s.cultNumber = p->cultNumber;
+    s.goodOrientation = p->goodOrientation;
+    s.alive = p->alive;
+    s.cultGuess = p->cultGuess;
+    s.markedForKill = p->markedForKill;
+    s.cultsGuessed = p->cultsGuessed;
+    s.suddenDeath = p->suddenDeath;
+    s.partnerGuessed = p->partnerGuessed;
+    s.playerMarkedForKill = p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "";
+    s.marked = p->marked;
+    s.marked2 = p->marked2;
+    s.marked3 = p->marked3;
+    s.markedByCultNum = p->markedByCultNum;
+    s.skipPlayer = p->skipPlayer;
+    s.partnerGuesses = Names(p->partnerGuesses);
+    s.cultGuesses = Names(p->cultGuesses);
+    for (const ui::Widget* element : p->uiElements) s.ui.push_back(PlayerState(*element));
+  }
+  const GameplayManager& g = *gameplayManager;
+  SlotController& c = slot.gameplayManager;
+  c.playersToKillFrom = Names(g.playersToKillFrom);
+  c.playerTurn = g.playerTurn;
+  c.correctGuess = g.correctGuess;
+  c.dayNum = g.dayNum;
+  c.killPlayers = g.killPlayers;
+  c.nightGuessBool = g.nightGuessBool;
+  c.markForKill = g.markForKill;
+  c.day = g.day;
+  c.suddenDeathBool = g.suddenDeathBool;
+  for (const ui::Widget* element : g.uiElements) c.ui.push_back(ControllerState(*element));
+  return slot;
+}
+
+std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
+  const char* file = roster::SlotFile(loadGame && loadGame->autosave);
+  const auto text = app().Get<services::Storage>().Read(file);
+  if (!text) {
+    Log(std::string(file) + ": there is no saved game to load");
+    refusal = "loadMissingString";
+    return std::nullopt;
+  }
+  roster::SlotRead read = roster::ReadSlot(*text);
+  if (read.slot) read.error = Implausible(*read.slot);
+  if (!read.error.empty()) {
+    Log(std::string(file) + " cannot be loaded: " + read.error);
+    refusal = "loadDamagedString";
+    return std::nullopt;
+  }
+  if (std::string mismatch = Mismatch(*read.slot); !mismatch.empty()) {
+    Log(std::string(file) + " was saved at another table: " + mismatch);
+    refusal = "loadOtherPlayersString";
+    return std::nullopt;
+  }
+  return std::move(read.slot);
+}
+
+// Numbers the game uses as places in its lists must lie inside them.
+std::string SaveLoad::Implausible(const roster::Slot& slot) const {
+  const SlotController& c = slot.gameplayManager;
+  if (c.playerTurn < 0 || c.playerTurn > static_cast<int>(slot.players.size())) {
+    return "the turn " + std::to_string(c.playerTurn) + " lies outside the table";
+  }
+  if (c.dayNum < 1) return "day " + std::to_string(c.dayNum);
+  for (const SlotPlayer& p : slot.players) {
+    for (int team : {p.cultNumber, p.markedByCultNum}) {
+      if (team < 0 || team > kMaximumTeams) return p.playerName + " has the team " + std::to_string(team);
+    }
+  }
+  return {};
+}
+
+// Records are matched by position, so the slot must name the seated players in seating order.
+std::string SaveLoad::Mismatch(const roster::Slot& slot) const {
+  const std::vector<Player*>& seated = gameplayManager->players;
+  if (slot.players.size() != seated.size()) {
+    return "it holds " + std::to_string(slot.players.size()) + " players, " + std::to_string(seated.size()) +
+           " are seated";
+  }
+  for (std::size_t i = 0; i < seated.size(); ++i) {
+    if (slot.players[i].playerName != seated[i]->playerName) {
+      return "place " + std::to_string(i + 1) + " is " + slot.players[i].playerName + " in the slot and " +
+             seated[i]->playerName + " at the table";
+    }
+  }
+  return {};
+}
+
+void SaveLoad::LoadData(const roster::Slot& slot) {
+  for (std::size_t i = 0; i < slot.players.size(); ++i)
+    ApplyPlayer(*gameplayManager->players[i], slot.players[i]);
+  ApplyController(slot.gameplayManager);
+  RestoreTeamRecognition();
+  ShowChoiceMarkers();
+  gameplayManager->SetCommonWordPreview();
+  Log(std::string("loaded ") + roster::SlotFile(loadGame && loadGame->autosave));
+}
+
+void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
+  player.playerName = saved.playerName;
+  player.orientation = saved.orientation;
+  player.cultNumber = saved.cultNumber;
+  const std::pair<bool Player::*, SlotFlag SlotPlayer::*> flags[] = {
+      {&Player::goodOrientation, &SlotPlayer::goodOrientation},
+      {&Player::alive, &SlotPlayer::alive},
+      {&Player::cultGuess, &SlotPlayer::cultGuess},
+      {&Player::markedForKill, &SlotPlayer::markedForKill},
+      {&Player::suddenDeath, &SlotPlayer::suddenDeath},
+      {&Player::partnerGuessed, &SlotPlayer::partnerGuessed},
+      {&Player::marked, &SlotPlayer::marked},
+      {&Player::marked2, &SlotPlayer::marked2},
+      {&Player::marked3, &SlotPlayer::marked3},
+      {&Player::skipPlayer, &SlotPlayer::skipPlayer}};
+  for (const auto& [field, flag] : flags) Restore(player.*field, saved.*flag);
+  player.cultsGuessed.insert(player.cultsGuessed.end(), saved.cultsGuessed.begin(), saved.cultsGuessed.end());
+  if (const auto victims = PlayersNamed(saved.playerMarkedForKill); !victims.empty()) {
+    player.playerMarkedForKill = victims.front();
+  }
+  player.markedByCultNum = saved.markedByCultNum;
+  for (const std::string& name : saved.partnerGuesses) {
+    for (Player* guessed : PlayersNamed(name)) player.partnerGuesses.push_back(guessed);
+  }
+  for (const std::string& name : saved.cultGuesses) {
+    for (Player* picked : PlayersNamed(name)) player.cultGuesses.push_back(picked);
+  }
+  const std::size_t states = std::min(player.uiElements.size(), saved.ui.size());
+  for (std::size_t k = 0; k < states; ++k) {
+    ui::Widget& element = *player.uiElements[k];
+    const std::string& state = saved.ui[k];
+    if (element.kind() == ui::WidgetKind::Panel) RestoreShown(element, state);
+    if (element.kind() == ui::WidgetKind::Label) static_cast<ui::Label&>(element).text = state;
+    if (element.kind() == ui::WidgetKind::Image && (state == "Green" || state == "Red")) {
+      element.color = state == "Green" ? player.green : player.red;
+    }
+  }
+  RestoreWords(player);
+}
+
+// The words a player wrote are not in the slot, but his word plate is: the first word stands
+// before its line break and the second after it, however the plate was composed.
+void SaveLoad::RestoreWords(Player& player) {
+  if (!player.wordsText) return;
+  const std::string& plate = player.wordsText->text;
+  const std::size_t lineBreak = plate.find('\n');
+  player.firstWord = plate.substr(0, lineBreak);
+  player.secondWord = lineBreak == std::string::npos ? "" : plate.substr(lineBreak + 1);
+}
+
+void SaveLoad::ApplyController(const SlotController& saved) {
+  GameplayManager& g = *gameplayManager;
+  g.playerTurn = saved.playerTurn;
+  g.dayNum = saved.dayNum;
+  const std::pair<bool GameplayManager::*, SlotFlag SlotController::*> flags[] = {
+      {&GameplayManager::correctGuess, &SlotController::correctGuess},
+      {&GameplayManager::killPlayers, &SlotController::killPlayers},
+      {&GameplayManager::nightGuessBool, &SlotController::nightGuessBool},
+      {&GameplayManager::markForKill, &SlotController::markForKill},
+      {&GameplayManager::day, &SlotController::day},
+      {&GameplayManager::suddenDeathBool, &SlotController::suddenDeathBool}};
+  for (const auto& [field, flag] : flags) Restore(g.*field, saved.*flag);
+  const bool nightPlayer = g.playerTurn < static_cast<int>(g.nightOrder.size());
+  const std::size_t states = std::min(g.uiElements.size(), saved.ui.size());
+  for (std::size_t i = 0; i < states; ++i) {
+    ui::Widget& element = *g.uiElements[i];
+    const std::string& state = saved.ui[i];
+    switch (element.kind()) {
+      case ui::WidgetKind::Panel:
+        RestoreShown(element, state);
+        break;
+      case ui::WidgetKind::Label:
+        static_cast<ui::Label&>(element).text = state;
+        break;
+      case ui::WidgetKind::Image:
+        if (nightPlayer) {
+          static_cast<ui::Image&>(element).picture =
+              g.nightOrder[static_cast<std::size_t>(g.playerTurn)]->photo();
+        }
+        break;
+      case ui::WidgetKind::Button:
+        if (state == "True" || state == "False")
+          static_cast<ui::Button&>(element).interactable = state == "True";
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// A team's recognition value is not in the slot; it follows from its members' flags, so that a
+// pair that had recognised each other can still kill after a load.
+void SaveLoad::RestoreTeamRecognition() {
+  GameplayManager& g = *gameplayManager;
+  for (const Player* player : g.players) {
+    if (player->cultNumber < 1) continue;
+    const auto team = static_cast<std::size_t>(player->cultNumber);
+    if (g.cultistsGuesses.size() < team) g.cultistsGuesses.resize(team, 0);
+  }
+  std::fill(g.cultistsGuesses.begin(), g.cultistsGuesses.end(), 0.0f);
+  for (const Player* player : g.players) {
+    if (player->cultNumber >= 1 && player->partnerGuessed) {
+      g.cultistsGuesses[static_cast<std::size_t>(player->cultNumber - 1)] += 0.5f;
+    }
+  }
+}
+
+// The token markers are images whose colour, not visibility, the element list keeps; they follow
+// from the restored flags: the dead covered in blue, the open night choice and handshake offers.
+void SaveLoad::ShowChoiceMarkers() {
+  const GameplayManager& g = *gameplayManager;
+  const bool turn = g.playerTurn < static_cast<int>(g.nightOrder.size());
+  const bool saneChooses = turn && g.nightOrder[static_cast<std::size_t>(g.playerTurn)]->goodOrientation;
+  for (Player* player : g.players) {
+    if (player->cover && !player->alive) {
+      player->cover->SetActive(true);
+      player->cover->color = g.blue;
+    }
+    if (player->select) player->select->SetActive(g.markForKill && player->marked3);
+    if (player->clown) player->clown->SetActive(g.nightGuessBool && saneChooses && player->cultGuess);
+    const bool guessMark = g.nightGuessBool && !saneChooses && player->cultGuess;
+    if (player->handshake)
+      player->handshake->SetActive(guessMark || (g.suddenDeathBool && player->suddenDeath));
+  }
+}
+
+std::vector<Player*> SaveLoad::PlayersNamed(const std::string& name) const {
+  std::vector<Player*> named;
+  for (Player* player : gameplayManager->players) {
+    if (player->playerName == name) named.push_back(player);
+  }
+  return named;
+}
+
+void SaveLoad::Reflect(core::Fields& fields) const {
+  Behaviour::Reflect(fields);
+  fields.Add("gameplayManager", gameplayManager).Add("loadGame", loadGame);
+}
+
+}  // namespace ww::local_game

@@ -1,0 +1,56 @@
+// Saved games of the local game, as the behaviour "SaveLoad": writes the controller's and every
+// player record's state to a slot, and restores a chosen slot on top of the seat file's seating.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "roster/load_game.h"
+#include "roster/save_slot.h"
+
+namespace ww::local_game {
+
+class GameplayManager;
+class Player;
+
+class SaveLoad : public core::Behaviour {
+ public:
+  static constexpr const char* kObjectName = "SaveLoad";
+
+  explicit SaveLoad(GameplayManager& manager);
+
+  void Start() override;
+  void Reflect(core::Fields& fields) const override;
+
+  // Writes the game to the autosave slot (true) or the save slot (false), replacing it whole.
+  void SaveData(bool autosave);
+
+  // The slot LoadGame names, read and checked against the seated players before anything is
+  // started. Null, with the text-table field of the reason in `refusal`, when it cannot be loaded.
+  std::optional<roster::Slot> ReadChosenSlot(std::string& refusal);
+  // Applies a checked slot to the started game, then lets the controller size its common word.
+  void LoadData(const roster::Slot& slot);
+
+  GameplayManager* gameplayManager;
+  roster::LoadGame* loadGame = nullptr;
+
+ private:
+  roster::Slot Capture() const;
+  // Why the slot cannot belong to any game, or empty.
+  std::string Implausible(const roster::Slot& slot) const;
+  // Why the slot does not belong to the seated players, or empty.
+  std::string Mismatch(const roster::Slot& slot) const;
+  void ApplyPlayer(Player& player, const roster::SlotPlayer& saved);
+  void ApplyController(const roster::SlotController& saved);
+  void RestoreWords(Player& player);
+  void RestoreTeamRecognition();
+  void ShowChoiceMarkers();
+  std::vector<Player*> PlayersNamed(const std::string& name) const;
+};
+
+// The names of the controller's elements a slot keeps, in slot order; a new one goes at the end.
+const std::vector<const char*>& SavedControllerElementNames();
+
+}  // namespace ww::local_game

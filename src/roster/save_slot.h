@@ -1,0 +1,87 @@
+// The saved-game slots "save.xml" and "autosave.xml": a local game in progress, as the controller
+// and every player record hold it, written whole and read back by position.
+//   <SaveData><Players><Player><PlayerName>ANA</PlayerName>…</Player>…</Players>
+//             <GameplayManager><PlayersToKillFrom>…</PlayersToKillFrom>…</GameplayManager></SaveData>
+// Flags are "True" or "False"; lists of names or numbers are joined with "," and the states of
+// interface elements with "|", without escaping: a name holding "," reads back as two names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ww::roster {
+
+// A flag as the slot holds it: a text other than "True" or "False" reads as no value, and a load
+// leaves the field it belongs to as it is.
+using SlotFlag = std::optional<bool>;
+
+struct SlotPlayer {
+  std::string playerName;
+  std::string orientation;
+  int cultNumber = 0;
+  SlotFlag goodOrientation;
+  SlotFlag alive;
+  SlotFlag cultGuess;
+  SlotFlag markedForKill;
+  std::vector<int> cultsGuessed;
+  SlotFlag suddenDeath;
+  SlotFlag partnerGuessed;
+  std::string playerMarkedForKill;  // empty: none
+  SlotFlag marked;
+  SlotFlag marked2;
+  SlotFlag marked3;
+  int markedByCultNum = 0;
+  SlotFlag skipPlayer;
+  std::vector<std::string> partnerGuesses;
+  std::vector<std::string> cultGuesses;
+  // One state per element of the record's interface list, in list order.
+  std::vector<std::string> ui;
+
+  bool operator==(const SlotPlayer&) const = default;
+};
+
+struct SlotController {
+  // Written for whoever reads the file; a load rebuilds the list when the night needs it.
+  std::vector<std::string> playersToKillFrom;
+  int playerTurn = 0;
+  SlotFlag correctGuess;
+  int dayNum = 1;
+  SlotFlag killPlayers;
+  SlotFlag nightGuessBool;
+  SlotFlag markForKill;
+  SlotFlag day;
+  SlotFlag suddenDeathBool;
+  std::vector<std::string> ui;
+
+  bool operator==(const SlotController&) const = default;
+};
+
+struct Slot {
+  std::vector<SlotPlayer> players;  // in seating order
+  SlotController gameplayManager;
+
+  bool operator==(const Slot&) const = default;
+};
+
+struct SlotRead {
+  std::optional<Slot> slot;
+  // Empty when the slot was read; otherwise why it cannot be, for the log.
+  std::string error;
+};
+
+inline constexpr const char* kSaveSlotFile = "save.xml";
+inline constexpr const char* kAutosaveSlotFile = "autosave.xml";
+inline const char* SlotFile(bool autosave) { return autosave ? kAutosaveSlotFile : kSaveSlotFile; }
+
+// Splits at every separator and keeps empty pieces, so "" is one empty piece and "A," two.
+std::vector<std::string> SplitSlotList(std::string_view text, char separator);
+
+std::string WriteSlot(const Slot& slot);
+// A slot is refused as a whole, never half read: a text that is not XML, a root other than
+// "SaveData", a missing "Players" or "GameplayManager", or a number that is not a whole decimal
+// integer (a slot this game wrote always has them).
+SlotRead ReadSlot(std::string_view text);
+
+}  // namespace ww::roster

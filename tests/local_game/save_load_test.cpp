@@ -1,0 +1,289 @@
+// Saved games across Apps: a night state of two teams comes back in a new App over the same data folder
+// with roles, flags, choices and the panel shown, each team's recognition rebuilt, and no autosave
+// written by the start of the load; a slot outlives a writer killed in the middle of a save.
+#include "local_game/save_load.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "local_game/gameplay_manager.h"
+#include "local_game/player.h"
+#include "platform/codec/utf8.h"
+#include "platform/services/file_io.h"
+#include "platform/services/prefs.h"
+#include "platform/services/storage.h"
+#include "roster/load_game.h"
+#include "text/text_scene_fixture.h"
+
+namespace ww::testing {
+namespace {
+
+using local_game::GameplayManager;
+using local_game::Player;
+
+constexpr double kFrame = 1.0 / 60;
+constexpr int kDictionary = 15;
+
+class SavedGames : public ::testing::Test {
+ protected:
+  void SetUp() override { data = MakeTempFolder("ww-saves"); }
+  void TearDown() override { std::filesystem::remove_all(data); }
+
+  // A device that never reaches a server, with six players of the library seated on seats 1 to 6
+  // by the seat file, two WILD teams and a word list.
+  std::unique_ptr<Device> NewDevice(const std::vector<std::string>& names = {"Ana", "Bela", "Cili", "Dani",
+                                                                             "Edit", "Feri"}) {
+    auto device = std::make_unique<Device>(data, "http://127.0.0.1:1/");
+    auto& storage = device->app.Get<services::Storage>();
+    auto& prefs = device->app.Get<services::Prefs>();
+    storage.Write("/Languages/english.xml", LanguageFile(""));
+    storage.Write("/Languages/hungarian.xml", LanguageFile(""));
+    storage.Write("/Dictionaries/" + std::string(text::DictionaryName(kDictionary)) + ".txt",
+                  "apple\nplum\npear\nfig\nlime");
+    prefs.SetInt("language", kDictionary);
+    prefs.SetInt("firstTimeDataDownloaded", 1);
+    prefs.SetInt("welcome", 1);
+    prefs.SetInt("cultsNumber", 2);
+    prefs.SetInt("totalPlayers", static_cast<int>(names.size()));
+    std::string seats = "<players>";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      prefs.SetString("player" + std::to_string(i + 1) + "Name", names[i]);
+      seats += "<player seat=\"" + std::to_string(i + 1) + "\">" + codec::ToUpper(names[i]) + "</player>";
+    }
+    storage.Write("playerPositions.xml", seats + "</players>");
+    return device;
+  }
+
+  // Opens the local game; with a slot asked for, the request is made before the start-up reads it.
+  GameplayManager& Open(Device& device, std::optional<bool> loadAutosave = std::nullopt) {
+    device.app.LoadScene("Gameplay");
+    device.app.Frame(kFrame);
+    if (loadAutosave) {
+      auto* loadGame = device.app.FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
+      loadGame->load = true;
+      loadGame->autosave = *loadAutosave;
+    }
+    EXPECT_TRUE(device.Open("Gameplay"));
+    for (int frame = 0; frame < 5; ++frame) device.app.Frame(kFrame);
+    return *device.app.FindAs<GameplayManager>(GameplayManager::kObjectName);
+  }
+
+  static Player& Named(GameplayManager& manager, const std::string& name) {
+    for (Player* player : manager.players) {
+      if (player->playerName == name) return *player;
+    }
+    throw std::runtime_error("nobody named " + name);
+  }
+
+  static ui::Widget& Widget(Device& device, const char* name) {
+    return device.app.FindAs<ui::Canvas>(ui::Canvas::kObjectName)->Require<ui::Widget>(name);
+  }
+
+  std::string Slot(Device& device, const char* file) {
+    return device.app.Get<services::Storage>().Read(file).value_or("");
+  }
+
+  std::filesystem::path data;
+};
+
+std::vector<Player*> Team(GameplayManager& manager, int team) {
+  std::vector<Player*> members;
+  for (Player* player : manager.nightOrder) {
+    if (player->cultNumber == team) members.push_back(player);
+  }
+  return members;
+}
+
+// The state a night turn leaves: the third player's turn of the first night, team 1 recognised on
+// both sides, team 2 on one, a SANE pick, a victim chosen, a dead player, and the guess panel up.
+void PlayIntoTheNight(Device& device, GameplayManager& manager) {
+  manager.StartGame();
+  ASSERT_EQ(manager.nightOrder.size(), 6u) << "the game did not start";
+  ASSERT_EQ(Team(manager, 1).size(), 2u);
+  ASSERT_EQ(Team(manager, 2).size(), 2u);
+  manager.ChangeCommonWordOkButton();
+  manager.day = false;
+  manager.playerTurn = 2;
+  manager.nightGuessBool = true;
+  manager.markForKill = true;
+  manager.correctGuess = true;
+  const std::vector<Player*> team1 = Team(manager, 1);
+  team1[0]->partnerGuessed = team1[1]->partnerGuessed = true;
+  team1[0]->partnerGuesses = {team1[1]};
+  team1[1]->playerMarkedForKill = manager.nightOrder[5];
+  team1[1]->markedByCultNum = 1;
+  manager.nightOrder[5]->marked = manager.nightOrder[5]->marked3 = true;
+  manager.nightOrder[0]->wordsText->text = "APPLE\nPEAR";
+  manager.nightOrder[1]->wordsText->text = "\nFIG";
+  manager.nightOrder[2]->wordsText->text = "PLUM";
+  Player& guesser = *Team(manager, 2).front();
+  guesser.partnerGuessed = true;
+  guesser.partnerGuesses = {team1[0], manager.nightOrder[0]};
+  for (Player* p : manager.nightOrder) {
+    if (p->goodOrientation) {
+      p->cultGuesses = {team1[0]};
+      p->cultsGuessed = {1};
+      p->alive = false;
+      p->skipPlayer = true;
+      break;
+    }
+  }
+  auto* canvas = device.app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
+  canvas->Require<ui::Widget>("playerMeeting").SetActive(false);
+  canvas->Require<ui::Widget>("nightGuess").SetActive(true);
+  canvas->Require<ui::Label>("nightGuessText").text = "Who is your partner?";
+  canvas->Require<ui::Button>("nightGuessSubmitButton").interactable = true;
+  manager.SaveData(false);
+}
+
+std::vector<std::string> Names(const std::vector<Player*>& players) {
+  std::vector<std::string> names;
+  for (const Player* p : players) names.push_back(p->playerName);
+  return names;
+}
+
+TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
+  struct Kept {
+    std::string orientation;
+    int cultNumber;
+    bool goodOrientation, alive, partnerGuessed, marked, marked3, skipPlayer;
+    std::vector<std::string> partnerGuesses, cultGuesses;
+    std::vector<int> cultsGuessed;
+    std::string victim;
+    int markedByCultNum;
+  };
+  std::map<std::string, Kept> saved;
+  std::string autosave;
+  {
+    auto device = NewDevice();
+    GameplayManager& manager = Open(*device);
+    ASSERT_EQ(manager.players.size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheNight(*device, manager));
+    for (Player* p : manager.players) {
+      saved[p->playerName] = {p->orientation,
+                              p->cultNumber,
+                              p->goodOrientation,
+                              p->alive,
+                              p->partnerGuessed,
+                              p->marked,
+                              p->marked3,
+                              p->skipPlayer,
+                              Names(p->partnerGuesses),
+                              Names(p->cultGuesses),
+                              p->cultsGuessed,
+                              p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "",
+                              p->markedByCultNum};
+    }
+    autosave = Slot(*device, "autosave.xml");
+    ASSERT_FALSE(autosave.empty());
+  }
+
+  auto device = NewDevice();
+  GameplayManager& manager = Open(*device, /*loadAutosave=*/false);
+  ASSERT_EQ(manager.players.size(), 6u);
+  for (Player* p : manager.players) {
+    SCOPED_TRACE(p->playerName);
+    const Kept& k = saved.at(p->playerName);
+    EXPECT_EQ(p->orientation, k.orientation);
+    EXPECT_EQ(p->cultNumber, k.cultNumber);
+    EXPECT_EQ(p->goodOrientation, k.goodOrientation);
+    EXPECT_EQ(p->alive, k.alive);
+    EXPECT_EQ(p->partnerGuessed, k.partnerGuessed);
+    EXPECT_EQ(p->marked, k.marked);
+    EXPECT_EQ(p->marked3, k.marked3);
+    EXPECT_EQ(p->skipPlayer, k.skipPlayer);
+    EXPECT_EQ(Names(p->partnerGuesses), k.partnerGuesses);
+    EXPECT_EQ(Names(p->cultGuesses), k.cultGuesses);
+    EXPECT_EQ(p->cultsGuessed, k.cultsGuessed);
+    EXPECT_EQ(p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "", k.victim);
+    EXPECT_EQ(p->markedByCultNum, k.markedByCultNum);
+    EXPECT_EQ(p->cover->activeSelf, !k.alive);
+    EXPECT_EQ(p->select->activeSelf, k.marked3);
+  }
+  EXPECT_FALSE(manager.day);
+  EXPECT_FALSE(manager.movePlayers);
+  EXPECT_TRUE(manager.nightGuessBool);
+  EXPECT_TRUE(manager.markForKill);
+  EXPECT_TRUE(manager.correctGuess);
+  EXPECT_EQ(manager.playerTurn, 2);
+  EXPECT_TRUE(Widget(*device, "nightGuess").activeSelf);
+  EXPECT_FALSE(Widget(*device, "playerMeeting").activeSelf);
+  EXPECT_FALSE(Widget(*device, "startUp").activeSelf);
+  EXPECT_EQ(static_cast<ui::Label&>(Widget(*device, "nightGuessText")).text, "Who is your partner?");
+  EXPECT_TRUE(static_cast<ui::Button&>(Widget(*device, "nightGuessSubmitButton")).interactable);
+  // Team 1 recognised each other on both sides, team 2 on one: one team can still kill.
+  EXPECT_EQ(manager.cultistsGuesses, (std::vector<float>{1, 0.5f}));
+  // The words come back from the word plates, for the magnified view and the edits.
+  const std::pair<std::string, std::string> words[] = {{"APPLE", "PEAR"}, {"", "FIG"}, {"PLUM", ""}};
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(manager.nightOrder[i]->firstWord, words[i].first);
+    EXPECT_EQ(manager.nightOrder[i]->secondWord, words[i].second);
+  }
+  EXPECT_EQ(Slot(*device, "autosave.xml"), autosave);
+}
+
+// The format has no escape for ",": a guessed name holding one comes back as two names, and
+// since no player is called by either half, the guess is gone.
+TEST_F(SavedGames, ACommaInANameSplitsItOnTheWayBack) {
+  const std::vector<std::string> names = {"Ana", "Kis,Pista", "Cili", "Dani", "Edit", "Feri"};
+  {
+    auto device = NewDevice(names);
+    GameplayManager& manager = Open(*device);
+    manager.StartGame();
+    Named(manager, "ANA").partnerGuesses = {&Named(manager, "KIS,PISTA"), &Named(manager, "CILI")};
+    manager.SaveData(false);
+    EXPECT_NE(Slot(*device, "save.xml").find("<PartnerGuesses>KIS,PISTA,CILI</PartnerGuesses>"),
+              std::string::npos);
+  }
+  auto device = NewDevice(names);
+  GameplayManager& manager = Open(*device, false);
+  ASSERT_FALSE(manager.movePlayers);
+  EXPECT_EQ(Names(Named(manager, "ANA").partnerGuesses), (std::vector<std::string>{"CILI"}));
+}
+
+// Waits (bounded) until the folder holds a temporary file of an atomic write.
+bool WaitForTemporaryFile(const std::filesystem::path& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (services::IsAtomicWriteTemporary(entry.path().filename().string())) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+TEST_F(SavedGames, ASlotOutlivesAWriterKilledInTheMiddleOfASave) {
+  {
+    auto device = NewDevice();
+    GameplayManager& manager = Open(*device);
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheNight(*device, manager));
+    const std::string before = Slot(*device, "save.xml");
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (;;) manager.SaveData(false);
+    }
+    const bool sawTemporary = WaitForTemporaryFile(data);
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(sawTemporary);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Slot(*device, "save.xml"), before);
+  }
+  auto device = NewDevice();
+  GameplayManager& manager = Open(*device, false);
+  EXPECT_FALSE(manager.movePlayers);
+  EXPECT_EQ(manager.playerTurn, 2);
+  EXPECT_TRUE(Widget(*device, "nightGuess").activeSelf);
+}
+
+}  // namespace
+}  // namespace ww::testing
