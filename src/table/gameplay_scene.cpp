@@ -3,6 +3,7 @@
 // the seat file.
 #include "table/gameplay_scene.h"
 
+#include "front_end/input_field_select_all.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
@@ -35,6 +36,8 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
   auto& recorder =
       scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, nullptr);
   scene.Add<roster::AddPlayerFromGame>(roster::AddPlayerFromGame::kObjectName, canvas, seatingList, recorder);
+  scene.Add<front_end::InputFieldSelectAll>("playerNameSelectAll",
+                                            canvas.Require<ui::InputField>("playerName"));
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);
   scene.Add<ShowRole>("ShowRole", canvas);
   scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
