@@ -38,7 +38,6 @@ struct GameplayManager::NightScreens {
   ui::Widget& voteSummary;
   ui::Widget& voting;
   ui::Widget& writeWords;
-  std::vector<ui::Button*> dayVoteButtons;
 };
 
 inline constexpr ui::Color kWhiteCover{1, 1, 1, 1};
