@@ -1,8 +1,6 @@
 // The widgets of the night's panels and of the day panels the morning opens, bound once by name.
 #pragma once
 
-#include <vector>
-
 #include "local_game/gameplay_manager.h"
 
 namespace ww::local_game {
