@@ -50,9 +50,9 @@ void AddPlayerFromGame::AddPlayerButton() {
   ShowPreview(picture);
 }
 
+// The feed keeps running after a shot while the screen is open; leaving the screen ends it.
 void AddPlayerFromGame::AddPlayerBackButton() {
-  if (streamCamera) CameraBackButton();
-  streamCamera = false;
+  CameraBackButton();
   addPlayerScreen_.SetActive(false);
 }
 
@@ -68,6 +68,11 @@ void AddPlayerFromGame::OpenCamera() {
   kamera_.SetActive(true);
   StartFeed(kScreenWidth, kScreenHeight);
   streamCamera = true;
+}
+
+void AddPlayerFromGame::CameraBackButton() {
+  AddScreen::CameraBackButton();
+  streamCamera = false;
 }
 
 void AddPlayerFromGame::SwitchCameraButton() {
@@ -99,6 +104,7 @@ void AddPlayerFromGame::SavePlayer() {
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
+  CameraBackButton();
   addPlayerScreen_.SetActive(false);
   ClearPhoto();
   playerName_.text.clear();

@@ -31,7 +31,7 @@ class AddScreen : public core::Behaviour {
 
   void AddPhotoFromCamera();
   void AddPhotoFromGallery();
-  void CameraBackButton();
+  virtual void CameraBackButton();
   // Decodes a picture file into the previews and, re-encoded as JPEG, into imageBytes. A file that
   // cannot be read or is not a picture leaves no photo chosen and shows why for a few seconds.
   core::Sequence LoadImage(std::string path);

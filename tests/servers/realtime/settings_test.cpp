@@ -30,7 +30,7 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   std::ofstream(config) << "# limits\nport = 9000\nmax-connections = 20\n"
                            "applications = wordward, other \nmessages-per-second=50\n";
   const auto parsed = Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes",
-                             "2000000", "--max-stored-bytes", "1000"});
+                             "2000000", "--max-stored-bytes", "1000", "--loops", "4"});
   ASSERT_TRUE(parsed);
   const ServerSettings& s = parsed->settings;
   EXPECT_EQ(s.port, 0);
@@ -39,6 +39,7 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   EXPECT_EQ(s.messagesPerSecond, 50);
   EXPECT_EQ(s.sendQueueBytes, 2000000);
   EXPECT_EQ(s.maxStoredBytes, 1000);
+  EXPECT_EQ(s.loops, 4);
   EXPECT_EQ(s.applications, (std::vector<std::string>{"wordward", "other"}));
 }
 
@@ -53,6 +54,7 @@ TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
       {{"--port", "12ab"}, "port must be a whole number from 0 to 65535"},
       {{"--max-connections", "0"}, "max-connections must be a whole number from 1 to 1048576"},
       {{"--bind", ""}, "bind must not be empty"},
+      {{"--loops", "-1"}, "loops must be a whole number from 0 to 1024"},
       {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
       {{"--port"}, "--port needs a value"},
       {{"stray"}, "unexpected argument stray"},
@@ -72,7 +74,7 @@ TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
 TEST(RealtimeSettingsTest, TheUsageNamesEveryFlag) {
   const std::string usage = SettingsUsage();
   for (const char* flag : {"--port", "--bind", "--config", "--max-connections", "--max-message-bytes",
-                           "--messages-per-second", "--send-queue-bytes", "--max-stored-messages"})
+                           "--messages-per-second", "--send-queue-bytes", "--max-stored-messages", "--loops"})
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   ASSERT_TRUE(Parse({"--help"}));
   EXPECT_TRUE(Parse({"--help"})->help);
