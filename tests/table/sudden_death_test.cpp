@@ -267,5 +267,31 @@ TEST_F(SuddenDeath, TwoPartnersLeftWinAsTheSuddenDeathBegins) {
   EXPECT_TRUE(Widget("gameSummary").activeSelf);
 }
 
+struct LastCase {
+  const char* survivor;
+  const char* outcome;
+  std::vector<const char*> winners;
+};
+
+class LastPlayer : public SuddenDeath, public ::testing::WithParamInterface<LastCase> {};
+
+TEST_P(LastPlayer, WinsForHisSide) {
+  for (Player* player : manager->nightOrder) player->alive = player->playerName == GetParam().survivor;
+  manager->LastPlayerSideWins();
+  EXPECT_EQ(Widget<ui::Label>("outcomeText").text, GetParam().outcome);
+  for (Player* player : manager->nightOrder) {
+    const auto& winners = GetParam().winners;
+    const bool won = std::find_if(winners.begin(), winners.end(), [&](const char* name) {
+                       return player->playerName == name;
+                     }) != winners.end();
+    EXPECT_EQ(player->winner->activeSelf, won) << player->playerName;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Survivors, LastPlayer,
+                         ::testing::Values(LastCase{"ANA", "SANE wins", {"ANA", "DANI"}},
+                                           LastCase{"CILI", "Team PLUM wins", {"BELA", "CILI"}}),
+                         [](const auto& test) { return std::string(test.param.survivor); });
+
 }  // namespace
 }  // namespace ww::testing
