@@ -72,8 +72,8 @@ void GameplayManager::SecondCommonWordChange() {
 }
 
 void GameplayManager::OpenCommonWordKeyboard(const std::string& text) {
-  if (auto* keyboard = app().services().Find<services::Keyboard>())
-    changeCommonWordKeyboard = keyboard->Open(text);
+  if (auto* keyboards = app().services().Find<services::Keyboard>())
+    changeCommonWordKeyboard = keyboards->Open(text);
 }
 
 // The word is taken as typed: the table may write it in any case.

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "local_game/accusation_items.h"
 #include "local_game/endgame_screen.h"
+#include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
 #include "local_game/save_load.h"
@@ -107,15 +109,20 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
   for (ui::Button* button : pickPlayerButtons) CaptionOf(*button);
 }
 
-GameplayManager::GameplayManager(ui::Canvas& canvas)
+GameplayManager::GameplayManager(ui::Canvas& canvas, std::filesystem::path soundFolder)
     : canvas_(canvas),
       screens_(std::make_unique<Screens>(canvas)),
+      dayScreen_(std::make_unique<DayScreen>(canvas)),
+      daySounds_(std::make_unique<DaySounds>()),
       night_(std::make_unique<NightScreens>(canvas)),
-      endgame_(std::make_unique<EndgameScreen>(canvas)) {
+      endgame_(std::make_unique<EndgameScreen>(canvas)),
+      soundFolder_(std::move(soundFolder)) {
+  RequireAccusationTemplates(canvas);
   for (const char* name : SavedControllerElementNames())
     uiElements.push_back(&canvas.Require<ui::Widget>(name));
   BindOptionHandlers();
   BindHandlers();
+  BindDayHandlers();
   BindNightHandlers();
   BindEndgameHandlers();
 }
@@ -134,7 +141,7 @@ void GameplayManager::BindOptionHandlers() {
 }
 
 void GameplayManager::BindHandlers() {
-  const std::pair<const char*, void (GameplayManager::*)()> handlers[] = {
+  BindButtons({
       {"ChangeCommonWordOkButton", &GameplayManager::ChangeCommonWordOkButton},
       {"OnlyOneCommonWordChange", &GameplayManager::OnlyOneCommonWordChange},
       {"FirstCommonWordChange", &GameplayManager::FirstCommonWordChange},
@@ -160,8 +167,11 @@ void GameplayManager::BindHandlers() {
       {"normalViewButton", &GameplayManager::NormalViewButton},
       {"zoomWordsButton", &GameplayManager::Magnifier},
       {"sceneViewButton", &GameplayManager::ShowHide3dSceneButton},
-  };
-  // A button that stands on several panels (every quit button) does the same on each.
+  });
+}
+
+// A button that stands on several panels (every quit button) does the same on each.
+void GameplayManager::BindButtons(std::initializer_list<ButtonHandler> handlers) {
   for (const auto& [name, method] : handlers) {
     for (ui::Widget* widget : AllNamed(canvas_, name)) {
       auto* button = dynamic_cast<ui::Button*>(widget);
@@ -181,6 +191,7 @@ void GameplayManager::Start() {
   StartSequence(BatterySequence());
   ReadDictionaryChoice();
   StartSequence(StartUpSequence());
+  LoadDaySounds();
   MarkView(&screens_->normalViewButtonOverlay);
   cultistsCanKillThemselves = true;
   screens_->cultistsCanKillThemselvesToggle.isOn = true;
@@ -196,6 +207,9 @@ void GameplayManager::Update() {
 }
 
 void GameplayManager::FixedUpdate() {
+  CountDownWords();
+  CountDownAccusation();
+  CompleteWordEntry();
   if (changeCommonWordKeyboard &&
       changeCommonWordKeyboard->status != services::KeyboardHandle::Status::Visible) {
     CompleteCommonWordEdit();
@@ -260,6 +274,9 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("accuse", accuse)
       .Add("time", time)
       .Add("timerActive", timerActive)
+      .Add("keyboard", keyboard != nullptr)
+      .Add("sound", sound.get())
+      .Add("tenSecondsSource", tenSecondsSource.get())
       .Add("firstHandshakePlayer", firstHandshakePlayer)
       .Add("secondHandshakePlayer", secondHandshakePlayer)
       .Add("skipRoleScreen", skipRoleScreen)

@@ -1,14 +1,18 @@
 // The local game's controller, as the behaviour "GameplayManager": the options and their stored
 // choices, the start-up of the screen, the start of a game, and the phases from seating through
-// the common-word choice and the role meeting to the day-start panel.
+// the common-word choice, the role meeting and the day with its vote.
 #pragma once
 
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "local_game/player.h"
 #include "platform/core/behaviour.h"
+#include "platform/services/audio.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
@@ -17,6 +21,8 @@
 
 namespace ww::local_game {
 
+class AccusedPlayer;
+class AccuseVote;
 class SaveLoad;
 class SeatingTable;
 struct Side;
@@ -27,7 +33,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   static constexpr const char* kObjectName = "GameplayManager";
   static constexpr double kBatteryInterval = 5;
 
-  explicit GameplayManager(ui::Canvas& canvas);
+  // The day's sounds are read from soundFolder.
+  GameplayManager(ui::Canvas& canvas, std::filesystem::path soundFolder);
   ~GameplayManager() override;
 
   void Start() override;
@@ -109,6 +116,24 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The start of day 2 and later days with words, which the morning hands over to.
   void StartLaterDay();
 
+  // The day: the word timer and writing, the day vote with its shocks and accusations, and the
+  // vote summary.
+  void StartTimerButton();
+  void SkipTimerButton();
+  void WriteWordsNextButton();
+  // A tap on a token while the words are written: the keyboard for that player's word.
+  void WriteOrEditWord();
+  // The shock buttons serve a selection of one or more, the accuse buttons exactly one.
+  void SetVoteButtons(std::size_t selected);
+  void KillPlayerButton();
+  void AccusePlayerButton();
+  void AccusePlayer(Player& player);
+  void VoteForAccusedPlayer(Player& playerVoting);
+  void SkipAccusationButton();
+  void AccuseFalse();
+  void EqualVotesButton();
+  void VoteSummaryOkButton();
+
   // The endgame that the day vote and the morning hand over to.
   bool AllWildsShocked() const;
   // Whether a teammate of the seating's selected player (the one who panicked) is alive.
@@ -176,7 +201,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::string secondCommonWord;
   int failedAccusations = 0;
   int votesNeeded = 0;
-  ui::Widget* accusedPlayer = nullptr;
+  AccusedPlayer* accusedPlayer = nullptr;
   int accusedPlayerVotes = 0;
   bool accusedPlayerTimer = false;
   float accusedPlayerTime = 0;
@@ -184,6 +209,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool accuse = false;
   float time = 0;
   bool timerActive = false;
+  // The keyboard open for a player's word while the words are written.
+  std::shared_ptr<services::KeyboardHandle> keyboard;
+  // The timer's and the votes' sounds, and the accusation's ticking countdown.
+  std::shared_ptr<services::AudioSource> sound;
+  std::shared_ptr<services::AudioSource> tenSecondsSource;
   Player* firstHandshakePlayer = nullptr;
   Player* secondHandshakePlayer = nullptr;
   bool skipRoleScreen = false;
@@ -210,10 +240,15 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   struct CommonWordScreen;
   struct MeetingScreen;
   struct Screens;
+  struct DayScreen;
+  struct DaySounds;
   struct NightScreens;
   struct EndgameScreen;
 
+  using ButtonHandler = std::pair<const char*, void (GameplayManager::*)()>;
   void BindHandlers();
+  // Binds every button of each name, on whichever panel it stands, in the order given.
+  void BindButtons(std::initializer_list<ButtonHandler> handlers);
   void BindOptionHandlers();
   core::Sequence StartUpSequence();
   core::Sequence BatterySequence();
@@ -235,6 +270,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void StartLoadedGame();
   core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
+  void ResumeOpenChoice();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
@@ -248,6 +284,25 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void MarkView(ui::Widget* active);
   const std::string& Text(std::string_view field) const;
 
+  // The day's steps.
+  void BindDayHandlers();
+  void LoadDaySounds();
+  void PlaySound(const std::shared_ptr<const services::AudioClip>& clip);
+  void CountDownWords();
+  void CompleteWordEntry();
+  void RevealWords();
+  void ShockSelection(const std::vector<Player*>& shocked);
+  void EndShock(std::size_t shocked);
+  void SetTokensInteractable(bool interactable);
+  void ClearSelection();
+  void CloseMagnifiedViewForVote();
+  void ShowDayStartOfLaterDay();
+  // The accusation's steps.
+  void ShowAccused(Player& accused);
+  void AddVoteButtons(const Player& accused);
+  void CountDownAccusation();
+  void CloseAccusation();
+  void ShowTopBar(bool shown);
   // The endgame's steps.
   void BindEndgameHandlers();
   void HidePhasePanels();
@@ -294,8 +349,17 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   ui::Canvas& canvas_;
   std::unique_ptr<Screens> screens_;
+  std::unique_ptr<DayScreen> dayScreen_;
+  std::unique_ptr<DaySounds> daySounds_;
   std::unique_ptr<NightScreens> night_;
   std::unique_ptr<EndgameScreen> endgame_;
+  std::filesystem::path soundFolder_;
+  // The player whose word the open keyboard writes.
+  Player* writingPlayer_ = nullptr;
+  // How many players the shown vote summary reports shocked (0 for equal votes).
+  std::size_t shockedInVote_ = 0;
+  std::unique_ptr<AccusedPlayer> accused_;
+  std::vector<std::unique_ptr<AccuseVote>> accuseVotes_;
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;
   SaveLoad* saveLoad_ = nullptr;

@@ -3,6 +3,7 @@
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/save_load.h"
+#include "local_game/seating_table.h"
 
 namespace ww::local_game {
 
@@ -56,6 +57,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   saveLoad_->LoadData(slot);
   NumberTeamMembers();
   ResumeMeeting();
+  ResumeOpenChoice();
 }
 
 // What the slot does not keep but its flags tell: the role screen is skipped from the first night
@@ -66,6 +68,15 @@ void GameplayManager::ResumeMeeting() {
   const Player& player = *nightOrder[static_cast<std::size_t>(playerTurn)];
   FillMeeting(player);
   PrepareRoleScreen(player);
+}
+
+// The token held in an open victim choice or partner guess is the pick that a tap on another
+// token replaces, as if it had just been tapped.
+void GameplayManager::ResumeOpenChoice() {
+  if (!seating_ || (!markForKill && !nightGuessBool)) return;
+  for (Player* player : nightOrder) {
+    if (markForKill ? player->marked3 : player->cultGuess) seating_->RememberPick(*player);
+  }
 }
 
 }  // namespace ww::local_game

@@ -1,6 +1,7 @@
 // Menus, help popups, the three views (table, magnified words, ward) and the battery indicator.
 #include <cmath>
 
+#include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
@@ -98,8 +99,8 @@ void GameplayManager::Magnifier() {
 void GameplayManager::CheckBatteryLevel() {
   const float level = app().Get<services::Device>().BatteryLevel();
   Screens& s = *screens_;
-  // A device that has no battery, or will not tell, shows no indicator.
-  s.batteryIcon.SetActive(level >= 0);
+  // A device that has no battery, or will not tell, shows no indicator; nor does the accusation.
+  s.batteryIcon.SetActive(level >= 0 && !dayScreen_->accusation.activeSelf);
   if (level < 0) return;
   s.batteryPercentage.text = std::to_string(static_cast<int>(std::lround(level * 100))) + "%";
   s.batteryFill.fillAmount = level;

@@ -4,7 +4,7 @@
 #include "local_game/gameplay_manager.h"
 #include "local_game/seating_table.h"
 #include "local_game/snap_point.h"
-#include "platform/codec/wav.h"
+#include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
 #include "roster/player_files.h"
@@ -50,6 +50,7 @@ Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Pi
   twoWordsEdit = Part<ui::Widget>(token, "twoWordsEdit", playerName);
   suddenDeathBar = Part<ui::Image>(token, "suddenDeathBar", playerName);
   if (nameText) nameText->text = playerName;
+  BindWordEdits(token);
   token.onPointerDown.push_back([this](const ui::PointerEvent&) { SuddenDeathClick(); });
   token.onPointerUp.push_back([this](const ui::PointerEvent&) { SuddenDeathRelease(); });
   // What a saved game keeps of the token, in slot order (slots read it by position, so an element
@@ -76,10 +77,12 @@ void Player::Start() {
 
 void Player::Update() {
   canChangeWords = gameplayManager && gameplayManager->killPlayers;
+  ShowWordEditControls(canChangeWords);
   HoldInSuddenDeath();
 }
 
 void Player::FixedUpdate() {
+  if (keyboard && keyboard->status != services::KeyboardHandle::Status::Visible) CompleteWordEdit();
   if (suddenDeathBar) suddenDeathBar->SetActive(gameplayManager && gameplayManager->suddenDeathBool);
 }
 
@@ -128,17 +131,8 @@ core::Sequence Player::LoadDeathSound() {
   const std::string file = roster::SoundFileName(playerName);
   const auto bytes = app().Get<services::Storage>().Read(file);
   if (!bytes) co_return;
-  auto clip = codec::DecodeWav(*bytes);
-  if (!clip) {
-    Log("death sound " + file + " cannot be read");
-    co_return;
-  }
-  auto sound = std::make_shared<services::AudioClip>();
-  sound->name = file;
-  sound->channels = clip->channels;
-  sound->sampleRate = clip->sampleRate;
-  sound->samples = std::move(clip->samples);
-  deathSound = std::move(sound);
+  deathSound = ClipFromWav(*bytes, file);
+  if (!deathSound) Log("death sound " + file + " cannot be read");
 }
 
 void Player::Reflect(core::Fields& fields) const {

@@ -42,6 +42,10 @@ class Player : public core::Behaviour {
   // The sudden death's press-and-hold on the token.
   void SuddenDeathClick();
   void SuddenDeathRelease();
+  // The player's own words during the day vote: the word of the day, or either of the two.
+  void EditOneWord();
+  void EditFirstWord();
+  void EditSecondWord();
 
   GameplayManager* gameplayManager = nullptr;
   std::string playerName;  // the library name in upper case
@@ -112,6 +116,11 @@ class Player : public core::Behaviour {
 
  private:
   core::Sequence LoadDeathSound();
+  void BindWordEdits(ui::Widget& token);
+  void ShowWordEditControls(bool voting);
+  void OpenWordEdit(bool first);
+  void CompleteWordEdit();
+  int DayNum() const;
   void HoldInSuddenDeath();
 
   SeatingTable* seating_ = nullptr;

@@ -1,27 +1,14 @@
 // The pass-the-device meeting: each player in night order holds the button to see the role, then
 // passes on; after the last one the day starts.
 #include "local_game/gameplay_screens.h"
+#include "local_game/player_avatar.h"
 #include "local_game/rules.h"
-#include "platform/codec/utf8.h"
 
 namespace ww::local_game {
 namespace {
 
 const ui::Color kSaneWord{0, 1, 0, 1};
 const ui::Color kWildWord{1, 0, 0, 1};
-
-std::string Initial(const std::string& name) {
-  const std::u32string letters = codec::Decode(name);
-  return letters.empty() ? std::string() : codec::Encode(letters.substr(0, 1));
-}
-
-// A photo where the player has one; otherwise the token's colour with the first letter of the name.
-void ShowAvatar(ui::Image& avatar, ui::Label& initial, const Player& player) {
-  avatar.picture = player.photo();
-  avatar.color = player.photo() ? ui::Color{1, 1, 1, 1} : player.token().color;
-  initial.SetActive(!player.photo());
-  initial.text = Initial(player.playerName);
-}
 
 }  // namespace
 
@@ -47,6 +34,7 @@ void GameplayManager::PlayerMeeting() {
   if (player.skipPlayer) {
     ++playerTurn;
     PlayerMeeting();
+    SaveData(true);
     return;
   }
   FillMeeting(player);
@@ -140,6 +128,7 @@ void GameplayManager::EndRoleMeeting() {
   s.startUp.SetActive(false);
   nightGuessBool = false;
   s.commonWordOtherText.text = DayText();
+  SaveData(true);
 }
 
 std::string GameplayManager::DayText() const {

@@ -202,6 +202,7 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
   for (std::size_t i = 0; i < slot.players.size(); ++i)
     ApplyPlayer(*gameplayManager->players[i], slot.players[i]);
   ApplyController(slot.gameplayManager);
+  RestoreWords();
   RestoreTeamRecognition();
   ShowChoiceMarkers();
   gameplayManager->SetCommonWordPreview();
@@ -247,6 +248,27 @@ void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
   }
 }
 
+// The words the players wrote are not in the slot, but their word plates are: the first word
+// stands before the line break and the second after it, however the plate was composed. While the
+// words are being written the plates ask for words instead; a game saved then goes on writing, with
+// the words written so far lost and the finalize button to end it.
+void SaveLoad::RestoreWords() {
+  GameplayManager& g = *gameplayManager;
+  g.writeWordsBool = std::any_of(g.uiElements.begin(), g.uiElements.end(), [](const ui::Widget* element) {
+    return element->name() == "timer" && element->activeSelf;
+  });
+  if (g.writeWordsBool) return;
+  for (Player* player : g.players) RestoreWords(*player);
+}
+
+void SaveLoad::RestoreWords(Player& player) {
+  if (!player.wordsText) return;
+  const std::string& plate = player.wordsText->text;
+  const std::size_t lineBreak = plate.find('\n');
+  player.firstWord = plate.substr(0, lineBreak);
+  player.secondWord = lineBreak == std::string::npos ? "" : plate.substr(lineBreak + 1);
+}
+
 void SaveLoad::ApplyController(const SlotController& saved) {
   GameplayManager& g = *gameplayManager;
   g.playerTurn = saved.playerTurn;
@@ -288,15 +310,14 @@ void SaveLoad::ApplyController(const SlotController& saved) {
 }
 
 // A team's recognition value is not in the slot; it follows from its members' flags, so that a
-// pair that had recognised each other can still kill after a load.
+// pair that had recognised each other can still kill after a load. The teams are the saved
+// game's, whatever the setup's selector offers now.
 void SaveLoad::RestoreTeamRecognition() {
   GameplayManager& g = *gameplayManager;
-  for (const Player* player : g.players) {
-    if (player->cultNumber < 1) continue;
-    const auto team = static_cast<std::size_t>(player->cultNumber);
-    if (g.cultistsGuesses.size() < team) g.cultistsGuesses.resize(team, 0);
-  }
-  std::fill(g.cultistsGuesses.begin(), g.cultistsGuesses.end(), 0.0f);
+  int teams = 0;
+  for (const Player* player : g.players) teams = std::max(teams, player->cultNumber);
+  g.numberOfCults = teams;
+  g.cultistsGuesses.assign(static_cast<std::size_t>(teams), 0.0f);
   for (const Player* player : g.players) {
     if (player->cultNumber >= 1 && player->partnerGuessed) {
       g.cultistsGuesses[static_cast<std::size_t>(player->cultNumber - 1)] += 0.5f;

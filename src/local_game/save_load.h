@@ -44,6 +44,8 @@ class SaveLoad : public core::Behaviour {
   std::string Mismatch(const roster::Slot& slot) const;
   void ApplyPlayer(Player& player, const roster::SlotPlayer& saved);
   void ApplyController(const roster::SlotController& saved);
+  void RestoreWords();
+  void RestoreWords(Player& player);
   void RestoreTeamRecognition();
   void ShowChoiceMarkers();
   std::vector<Player*> PlayersNamed(const std::string& name) const;

@@ -1,6 +1,6 @@
-// What the controller asks of the table it plays on: the seat file, the seating list, and the
-// magnified view of the tokens, the picks that taps hold for the phase choices, and the sudden
-// death's gestures on them.
+// What the controller asks of the table it plays on: the seat file, the seating list, the
+// magnified view of the tokens, the day vote's selection, the picks that taps hold for the phase
+// choices, and the sudden death's gestures on them.
 #pragma once
 
 #include <vector>
@@ -23,10 +23,12 @@ class SeatingTable {
   // Lays the tokens out in one row with their words beside them, in the given order, and back.
   virtual void OpenMagnifiedView(const std::vector<Player*>& order, bool suddenDeath) = 0;
   virtual void CloseMagnifiedView() = 0;
+  // The players selected in the day vote, in the order they were tapped.
+  virtual std::vector<Player*>& PlayersForLynching() = 0;
   // A new single choice begins (a night turn, the swap or the victim): no earlier pick is held.
   virtual void ForgetLastPick() = 0;
-  // The day vote's selection is emptied.
-  virtual void ClearDaySelection() = 0;
+  // A loaded game's open single choice: this token is the pick a new one replaces.
+  virtual void RememberPick(Player& token) = 0;
 
   // The token the last tap or hold chose, and choosing one for a gesture.
   virtual Player* SelectedPlayer() const = 0;

@@ -50,9 +50,9 @@ void AddPlayerFromGame::AddPlayerButton() {
   ShowPreview(picture);
 }
 
+// The feed keeps running after a shot while the screen is open; leaving the screen ends it.
 void AddPlayerFromGame::AddPlayerBackButton() {
-  if (streamCamera) CameraBackButton();
-  streamCamera = false;
+  CameraBackButton();
   addPlayerScreen_.SetActive(false);
 }
 
@@ -68,6 +68,11 @@ void AddPlayerFromGame::OpenCamera() {
   kamera_.SetActive(true);
   StartFeed(kScreenWidth, kScreenHeight);
   streamCamera = true;
+}
+
+void AddPlayerFromGame::CameraBackButton() {
+  AddScreen::CameraBackButton();
+  streamCamera = false;
 }
 
 void AddPlayerFromGame::SwitchCameraButton() {
@@ -95,10 +100,11 @@ void AddPlayerFromGame::SavePlayer() {
   }
   const std::string photo = StorePhoto();
   if (PlayerImages* cache = playerImages(); cache && !photo.empty()) cache->Put(photo, picture);
-  StoreNewSlot(photo);
+  StoreSlot(std::max(app().Get<services::Prefs>().GetInt("totalPlayers"), 0) + 1, photo);
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
+  CameraBackButton();
   addPlayerScreen_.SetActive(false);
   ClearPhoto();
   playerName_.text.clear();
@@ -109,14 +115,6 @@ core::Sequence AddPlayerFromGame::PlayerExists() {
   playerExistsText_.SetActive(true);
   co_await core::Seconds(kMessageSeconds);
   playerExistsText_.SetActive(false);
-}
-
-void AddPlayerFromGame::StoreNewSlot(const std::string& pictureValue) {
-  auto& prefs = app().Get<services::Prefs>();
-  const int slot = std::max(prefs.GetInt("totalPlayers"), 0) + 1;
-  prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
-  prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
-  prefs.SetInt("totalPlayers", slot);
 }
 
 void AddPlayerFromGame::Reflect(core::Fields& fields) const {

@@ -32,6 +32,7 @@ class AddPlayerFromGame : public AddScreen {
   void SavePlayer();
   void OpenCamera();
   void SwitchCameraButton();
+  void CameraBackButton() override;
   // The in-app shot, at once: the square of the screen's middle. The feed keeps running.
   void TakePhoto();
 
@@ -45,7 +46,6 @@ class AddPlayerFromGame : public AddScreen {
 
  private:
   core::Sequence PlayerExists();
-  void StoreNewSlot(const std::string& pictureValue);
 
   LoadPlayersFromLibrary& loadPlayersFromLibrary_;
   RecordDeathSound& recordDeathSound_;

@@ -84,10 +84,11 @@ void AddPlayers::AddPlayerButton() {
   ShowOn(image_, emptyImage_, nullptr);
 }
 
+// A photo chosen and left behind would otherwise be saved with the next player edited.
 void AddPlayers::AddPlayerBackButton() {
   addPlayerScreen_.SetActive(false);
   editPlayerScreen_.SetActive(false);
-  ShowOn(editImage_, emptyImage_, nullptr);
+  ClearPhoto();
   playerNameEdit_.text.clear();
 }
 
@@ -139,7 +140,7 @@ void AddPlayers::SavePlayer() {
   const auto path = app().Get<services::Storage>().FullPath(PhotoFileName(nameOfPlayer));
   if (PlayerImages* cache = playerImages(); cache && path)
     cache->Put(path->string(), photo.empty() ? nullptr : picture);
-  StoreNewSlot(photo);
+  StoreSlot(playerLibrary_.totalPlayers + 1, photo);
   playerLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
@@ -147,14 +148,6 @@ void AddPlayers::SavePlayer() {
   ClearPhoto();
   playerName_.text.clear();
   nameOfPlayer.clear();
-}
-
-void AddPlayers::StoreNewSlot(const std::string& pictureValue) {
-  auto& prefs = app().Get<services::Prefs>();
-  const int slot = playerLibrary_.totalPlayers + 1;
-  prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
-  prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
-  prefs.SetInt("totalPlayers", slot);
 }
 
 }  // namespace ww::roster

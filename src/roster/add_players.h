@@ -42,7 +42,6 @@ class AddPlayers : public AddScreen {
 
  private:
   core::Sequence TakePhoto();
-  void StoreNewSlot(const std::string& pictureValue);
 
   PlayerLibrary& playerLibrary_;
   RecordDeathSound& recordDeathSound_;

@@ -6,6 +6,7 @@
 #include "platform/codec/jpeg.h"
 #include "platform/core/app.h"
 #include "platform/services/file_io.h"
+#include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/photo_picture.h"
 #include "roster/player_files.h"
@@ -209,6 +210,13 @@ std::string AddScreen::StorePhoto() {
     return "";
   }
   return path->string();
+}
+
+void AddScreen::StoreSlot(int slot, const std::string& pictureValue) {
+  auto& prefs = app().Get<services::Prefs>();
+  prefs.SetString("player" + std::to_string(slot) + "Name", nameOfPlayer);
+  prefs.SetString("player" + std::to_string(slot) + "Picture", pictureValue);
+  prefs.SetInt("totalPlayers", slot);
 }
 
 void AddScreen::Reflect(core::Fields& fields) const {

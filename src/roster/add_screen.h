@@ -31,7 +31,7 @@ class AddScreen : public core::Behaviour {
 
   void AddPhotoFromCamera();
   void AddPhotoFromGallery();
-  void CameraBackButton();
+  virtual void CameraBackButton();
   // Decodes a picture file into the previews and, re-encoded as JPEG, into imageBytes. A file that
   // cannot be read or is not a picture leaves no photo chosen and shows why for a few seconds.
   core::Sequence LoadImage(std::string path);
@@ -67,6 +67,8 @@ class AddScreen : public core::Behaviour {
   void KeepShot(const codec::Image& square);
   // Writes imageBytes to the photo file of nameOfPlayer; its full path, or "" without a photo.
   std::string StorePhoto();
+  // The library's slot keys of nameOfPlayer, and "totalPlayers" = slot.
+  void StoreSlot(int slot, const std::string& pictureValue);
   // Shows the chosen photo, or the blank preview for null, on the screen's previews.
   virtual void ShowPreview(const std::shared_ptr<const ui::Picture>& shown) = 0;
   PlayerImages* playerImages() const { return playerImages_; }

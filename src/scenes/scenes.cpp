@@ -27,7 +27,7 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
     front_end::BuildMainMenuScene(scene, assets.Layout("main_menu"));
   });
   scenes.Register(1, "Gameplay", [assets](core::Scene& scene) {
-    table::BuildGameplayScene(scene, assets.Layout("gameplay"));
+    table::BuildGameplayScene(scene, assets.Layout("gameplay"), assets.Sounds());
   });
   scenes.Register(2, "OnlineGameplay",
                   [assets](core::Scene& scene) { BuildGameScene(scene, assets, "online_gameplay"); });

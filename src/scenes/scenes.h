@@ -13,6 +13,7 @@ struct Assets {
   std::filesystem::path Layout(const char* name) const {
     return root / "scenes" / (std::string(name) + ".json");
   }
+  std::filesystem::path Sounds() const { return root / "sounds"; }
 };
 
 void RegisterScenes(core::SceneManager& scenes, const Assets& assets);

@@ -3,6 +3,7 @@
 // the seat file.
 #include "table/gameplay_scene.h"
 
+#include "front_end/input_field_select_all.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
@@ -18,7 +19,8 @@
 
 namespace ww::table {
 
-void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout) {
+void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
+                        const std::filesystem::path& soundFolder) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
   canvas.AddLayout(ui::Layout::Load(layout));
   // The add screen of the setup screen lies over everything else of the table.
@@ -26,13 +28,16 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout)
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
   // The hand-over of the load buttons, for a game opened without the main menu before it.
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
-  auto& manager = scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas);
+  auto& manager =
+      scene.Add<local_game::GameplayManager>(local_game::GameplayManager::kObjectName, canvas, soundFolder);
   scene.Add<local_game::SaveLoad>(local_game::SaveLoad::kObjectName, manager);
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
   auto& seatingList = scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
   auto& recorder =
       scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, nullptr);
   scene.Add<roster::AddPlayerFromGame>(roster::AddPlayerFromGame::kObjectName, canvas, seatingList, recorder);
+  scene.Add<front_end::InputFieldSelectAll>("playerNameSelectAll",
+                                            canvas.Require<ui::InputField>("playerName"));
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);
   scene.Add<ShowRole>("ShowRole", canvas);
   scene.Add<text::Localization>(text::Localization::kObjectName, canvas);

@@ -8,6 +8,8 @@
 
 namespace ww::table {
 
-void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout);
+// The day's sounds are read from soundFolder.
+void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
+                        const std::filesystem::path& soundFolder);
 
 }  // namespace ww::table

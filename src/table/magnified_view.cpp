@@ -60,6 +60,8 @@ MagnifiedView::MagnifiedView(ui::Canvas& canvas, ui::Widget& tokensOnTable,
       buttons_(canvas.Require<ui::Widget>("playerMagnifiedButtons")) {}
 
 void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool suddenDeath) {
+  retiredButtons_.clear();
+  retiredWidgets_.clear();
   const std::vector<local_game::Player*> row = MagnifiedOrder(order);
   const MagnifiedGeometry geometry = MagnifiedSize(static_cast<int>(row.size()));
   for (std::size_t place = 0; place < row.size(); ++place) {
@@ -110,8 +112,10 @@ void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {
     if (player->currentSeat) token.rect.position = player->currentSeat->position;
     if (player->status) player->status->rect.position = kStatusOnTable;
   }
+  for (auto& wordButton : wordButtons_) retiredButtons_.push_back(std::move(wordButton));
   wordButtons_.clear();
-  while (!buttons_.children().empty()) buttons_.RemoveChild(*buttons_.children().back());
+  while (!buttons_.children().empty())
+    retiredWidgets_.push_back(buttons_.TakeChild(*buttons_.children().back()));
 }
 
 }  // namespace ww::table

@@ -49,6 +49,10 @@ class MagnifiedView {
   local_game::GameplayManager& manager_;
   local_game::SeatingTable& seating_;
   std::vector<std::unique_ptr<PlayersMagnifiedButton>> wordButtons_;
+  // The word buttons of the last closed view: a click on one of them (an accusation) may be what
+  // closed it, so they are freed when the view opens again.
+  std::vector<std::unique_ptr<PlayersMagnifiedButton>> retiredButtons_;
+  std::vector<std::unique_ptr<ui::Widget>> retiredWidgets_;
   ui::Widget& onTable_;
   ui::Widget& magnified_;
   ui::Widget& buttons_;

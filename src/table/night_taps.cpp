@@ -90,6 +90,6 @@ void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
 
 void SpawnPlayer::ForgetLastPick() { lastPlayerSelected = nullptr; }
 
-void SpawnPlayer::ClearDaySelection() { playersForLynching.clear(); }
+void SpawnPlayer::RememberPick(Player& token) { lastPlayerSelected = &token; }
 
 }  // namespace ww::table

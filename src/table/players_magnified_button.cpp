@@ -1,4 +1,4 @@
-// The sudden-death hold on a magnified word button.
+// The accusation and the sudden-death hold on a magnified word button.
 #include "table/players_magnified_button.h"
 
 namespace ww::table {
@@ -12,6 +12,12 @@ PlayersMagnifiedButton::PlayersMagnifiedButton(ui::Button& button, local_game::P
   }
   button.onPointerDown.push_back([this](const ui::PointerEvent&) { SuddenDeathClick(); });
   button.onPointerUp.push_back([this](const ui::PointerEvent&) { SuddenDeathRelease(); });
+  button.onClick.push_back([this] { AccuseButton(); });
+}
+
+// Accusing closes the magnified view, and with it this button: nothing may follow the call.
+void PlayersMagnifiedButton::AccuseButton() {
+  if (gameplayManager->killPlayers) gameplayManager->AccusePlayer(*player);
 }
 
 void PlayersMagnifiedButton::Update(float deltaTime) {

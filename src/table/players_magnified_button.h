@@ -1,6 +1,7 @@
-// A player's word button in the magnified view, and its press-and-hold in the sudden death: a
-// short tap offers or withdraws a handshake, a longer press withdraws every offer, and a hold
-// past 1.2 s panics; with an action armed on the controller, a press applies it at once.
+// A player's word button in the magnified view: in the day vote a click accuses its player. In
+// the sudden death its press-and-hold decides: a short tap offers or withdraws a handshake, a
+// longer press withdraws every offer, and a hold past 1.2 s panics; with an action armed on the
+// controller, a press applies it at once.
 #pragma once
 
 #include "local_game/gameplay_manager.h"
@@ -20,6 +21,8 @@ class PlayersMagnifiedButton {
   void Update(float deltaTime);
   void SuddenDeathClick();
   void SuddenDeathRelease();
+  // A click: the player is accused, while the day vote is open.
+  void AccuseButton();
 
   local_game::Player* player;
   local_game::GameplayManager* gameplayManager;

@@ -96,10 +96,27 @@ void SpawnPlayer::TapToken(Player& token) {
     FreeOwnSeat(token);
     token.token().sortingOrder = 1;
   }
+  if (gameplayManager->writeWordsBool) gameplayManager->WriteOrEditWord();
+  if (gameplayManager->killPlayers && !ToggleForLynching(token)) return;
   if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
   if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
   if (gameplayManager->markForKill) TapNightKill(token);
   TapInSuddenDeath();
+}
+
+// The day vote's selection; the dead cannot be chosen, and a tap on one stops there.
+bool SpawnPlayer::ToggleForLynching(Player& token) {
+  if (!token.alive) return false;
+  const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
+  const bool selected = it == playersForLynching.end();
+  if (selected) {
+    playersForLynching.push_back(&token);
+  } else {
+    playersForLynching.erase(it);
+  }
+  if (token.select) token.select->SetActive(selected);
+  gameplayManager->SetVoteButtons(playersForLynching.size());
+  return true;
 }
 
 // With one of the two actions armed, a tap applies it; unarmed, the token's own hold decides.

@@ -46,8 +46,9 @@ class SpawnPlayer : public core::Behaviour,
   void HideSeatingList() override;
   void OpenMagnifiedView(const std::vector<local_game::Player*>& order, bool suddenDeath) override;
   void CloseMagnifiedView() override;
+  std::vector<local_game::Player*>& PlayersForLynching() override { return playersForLynching; }
   void ForgetLastPick() override;
-  void ClearDaySelection() override;
+  void RememberPick(local_game::Player& token) override;
   local_game::Player* SelectedPlayer() const override { return selectedToken_; }
   void SelectPlayer(local_game::Player& player) override;
   void Handshake() override;
@@ -75,6 +76,7 @@ class SpawnPlayer : public core::Behaviour,
   core::Sequence TapSequence();
   void PickCard(roster::PlayerToSpawn& card);
   void TapToken(local_game::Player& token);
+  bool ToggleForLynching(local_game::Player& token);
   // The night's single choices; false stops the tap.
   struct SingleChoice;
   bool TapNightGuess(local_game::Player& token);

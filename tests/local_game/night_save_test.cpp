@@ -68,7 +68,14 @@ expect GameplayManager.cultistsGuesses[0] == 0.5
 )");
   // The start of the load wrote no autosave.
   EXPECT_EQ(device->app.Get<services::Storage>().Read("autosave.xml").value_or(""), autosave);
-  Play(R"(click cultistsGuessResultButton
+  // The open choice moves on a tap as before the save, and comes back.
+  Play(R"(tap DANI
+expect player:EDIT.select.active == false
+expect player:EDIT.marked3 == false
+expect player:DANI.marked3 == true
+tap EDIT
+expect player:DANI.select.active == false
+click cultistsGuessResultButton
 expect player:BELA.playerMarkedForKill.playerName == EDIT
 hold showRoleButton 1.1
 tap BELA

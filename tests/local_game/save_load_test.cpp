@@ -119,6 +119,9 @@ void PlayIntoTheNight(Device& device, GameplayManager& manager) {
   team1[1]->playerMarkedForKill = manager.nightOrder[5];
   team1[1]->markedByCultNum = 1;
   manager.nightOrder[5]->marked = manager.nightOrder[5]->marked3 = true;
+  manager.nightOrder[0]->wordsText->text = "APPLE\nPEAR";
+  manager.nightOrder[1]->wordsText->text = "\nFIG";
+  manager.nightOrder[2]->wordsText->text = "PLUM";
   Player& guesser = *Team(manager, 2).front();
   guesser.partnerGuessed = true;
   guesser.partnerGuesses = {team1[0], manager.nightOrder[0]};
@@ -182,6 +185,8 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
   }
 
   auto device = NewDevice();
+  // The setup now offers three teams; the saved game keeps its two.
+  device->app.Get<services::Prefs>().SetInt("cultsNumber", 3);
   GameplayManager& manager = Open(*device, /*loadAutosave=*/false);
   ASSERT_EQ(manager.players.size(), 6u);
   for (Player* p : manager.players) {
@@ -216,6 +221,13 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
   EXPECT_TRUE(static_cast<ui::Button&>(Widget(*device, "nightGuessSubmitButton")).interactable);
   // Team 1 recognised each other on both sides, team 2 on one: one team can still kill.
   EXPECT_EQ(manager.cultistsGuesses, (std::vector<float>{1, 0.5f}));
+  EXPECT_EQ(manager.numberOfCults, 2);
+  // The words come back from the word plates, for the magnified view and the edits.
+  const std::pair<std::string, std::string> words[] = {{"APPLE", "PEAR"}, {"", "FIG"}, {"PLUM", ""}};
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    EXPECT_EQ(manager.nightOrder[i]->firstWord, words[i].first);
+    EXPECT_EQ(manager.nightOrder[i]->secondWord, words[i].second);
+  }
   EXPECT_EQ(Slot(*device, "autosave.xml"), autosave);
 }
 

@@ -96,6 +96,19 @@ click ChangeCommonWordOkButton
 
   // The turn of a player who passes.
   static std::string Pass() { return "hold showRoleButton 1.1\nclick nightGuessNoIdeaButton\n"; }
+  // The turn of a SANE player who picks the funniest player.
+  static std::string Pick(const std::string& funniest) {
+    return "hold showRoleButton 1.1\ntap " + funniest + "\nclick nightGuessGuessButton\n";
+  }
+  // The turns of BELA and CILI when both recognise the other on the first night, with their victims.
+  static std::string PairFindsItself(const std::string& belaVictim, const std::string& ciliVictim) {
+    std::string turns;
+    for (const auto& [partner, victim] : {std::pair{"CILI", belaVictim}, std::pair{"BELA", ciliVictim}}) {
+      turns += std::string("hold showRoleButton 1.1\ntap ") + partner +
+               "\nclick nightGuessSubmitButton\ntap " + victim + "\nclick cultistsGuessResultButton\n";
+    }
+    return turns;
+  }
 
   std::filesystem::path root;
   std::unique_ptr<content::ContentServer> server;

@@ -77,18 +77,7 @@ expect player:EDIT.cover.active == true
 TEST_F(NightAtTheTable, TwoDifferentVictimsLoseOneOfThemAtRandom) {
   StartGame(0);
   StartNight();
-  Play(Pass() + R"(hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap DANI
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-)" + Pass() +
-       Pass() + "click NextDayStartsOkButton\n");
+  Play(Pass() + PairFindsItself("DANI", "EDIT") + Pass() + Pass() + "click NextDayStartsOkButton\n");
   EXPECT_NE(Seated("DANI").alive, Seated("EDIT").alive);
   EXPECT_EQ(Manager().playersKilledByCultists.size(), 1u);
 }
@@ -188,24 +177,7 @@ expect player:BELA.playerMarkedForKill.playerName == DANI
 TEST_F(NightAtTheTable, ExtraIqRescuesTheFunniestPlayerOnce) {
   StartGame(2);
   StartNight();
-  const std::string bothKillEdit = R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-)" + Pass();
-  Play(bothKillEdit + R"(
+  Play(Pick("EDIT") + PairFindsItself("EDIT", "EDIT") + Pick("EDIT") + Pass() + R"(
 expect GameplayManager.funniestPlayer.playerName == EDIT
 expect player:EDIT.extraIQ == true
 click NextDayStartsOkButton
@@ -216,10 +188,7 @@ expect player:EDIT.shocked.active == false
 expect player:EDIT.funniestPlayerPowerUsed == 1
 )");
   StartNight();
-  Play(R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-hold showRoleButton 1.1
+  Play(Pick("EDIT") + R"(hold showRoleButton 1.1
 tap EDIT
 click cultistsGuessResultButton
 hold showRoleButton 1.1
@@ -237,21 +206,7 @@ expect player:EDIT.alive == false
 TEST_F(NightAtTheTable, NightChanceSparesTheFunniestPlayerForTheOtherVictim) {
   StartGame(1);
   StartNight();
-  Play(R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap DANI
-click cultistsGuessResultButton
-)" + Pass() +
-       Pass() + R"(
+  Play(Pick("EDIT") + PairFindsItself("EDIT", "DANI") + Pass() + Pass() + R"(
 expect GameplayManager.funniestPlayer.playerName == EDIT
 expect player:EDIT.alive == true
 expect player:EDIT.funniestPlayerPowerUsed == 1
@@ -276,17 +231,8 @@ expect saneFunnySwapOkButton.interactable == false
 tap DANI
 click saneFunnySwapOkButton
 expect player:ANA.funnySwappingPlayer.playerName == DANI
-hold showRoleButton 1.1
-tap CILI
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
-tap BELA
-click nightGuessSubmitButton
-tap EDIT
-click cultistsGuessResultButton
-hold showRoleButton 1.1
+)" + PairFindsItself("EDIT", "EDIT") +
+       R"(hold showRoleButton 1.1
 tap EDIT
 click nightGuessGuessButton
 tap ANA

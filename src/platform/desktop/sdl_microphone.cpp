@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 
 namespace ww::desktop {
 
@@ -17,7 +18,13 @@ SdlMicrophone::~SdlMicrophone() {
   if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlMicrophone::Available() const { return initialised_ && SDL_GetNumAudioDevices(1) > 0; }
+bool SdlMicrophone::Available() const {
+  if (!initialised_) return false;
+  // These drivers stand in for a sound card; their "microphone" hears only silence.
+  const std::string_view driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  if (driver == "dummy" || driver == "disk") return false;
+  return SDL_GetNumAudioDevices(1) > 0;
+}
 
 int SdlMicrophone::OpenDevice(int sampleRate) {
   CloseDevice();

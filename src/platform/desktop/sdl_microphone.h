@@ -15,7 +15,8 @@ class SdlMicrophone : public services::Microphone {
   explicit SdlMicrophone(const core::Log& log);
   ~SdlMicrophone() override;
 
-  // Asks SDL each time, so a microphone plugged in while the game runs is found.
+  // Asks SDL each time, so a microphone plugged in while the game runs is found. SDL's dummy and
+  // disk drivers count as no microphone.
   bool Available() const override;
   // Moves what the device recorded since the last frame into the clip.
   void Poll(double unscaledDeltaTime) override;

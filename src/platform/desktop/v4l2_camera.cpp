@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace ww::desktop {
 namespace {
@@ -136,23 +137,34 @@ bool V4l2Camera::MapBuffers() {
   return true;
 }
 
+// Takes every frame that is ready and keeps only the newest, so the view never lags behind a
+// device that delivers faster than the game draws.
 void V4l2Camera::Poll(double) {
-  if (fd_ < 0) return;
-  v4l2_buffer buffer{};
-  buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  buffer.memory = V4L2_MEMORY_MMAP;
-  if (Control(fd_, VIDIOC_DQBUF, &buffer) != 0) {
-    if (errno != EAGAIN) Fail("the device went away");
-    return;
+  std::optional<v4l2_buffer> newest;
+  while (fd_ >= 0) {
+    v4l2_buffer buffer{};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    if (Control(fd_, VIDIOC_DQBUF, &buffer) != 0) {
+      if (errno != EAGAIN) Fail("the device went away");
+      break;
+    }
+    if (newest && !Requeue(*newest)) return;
+    newest = buffer;
   }
-  const Buffer& mapped = buffers_.at(buffer.index);
-  if (buffer.bytesused >=
-          stride_ * static_cast<std::size_t>(height_ - 1) + static_cast<std::size_t>(width_) * 3 &&
-      buffer.bytesused <= mapped.length) {
+  if (!newest || fd_ < 0) return;
+  const Buffer& mapped = buffers_.at(newest->index);
+  const std::size_t needed =
+      stride_ * static_cast<std::size_t>(height_ - 1) + static_cast<std::size_t>(width_) * 3;
+  if (newest->bytesused >= needed && newest->bytesused <= mapped.length) {
     frame_ = std::make_shared<services::CameraFrame>(
         FrameFromRgb24(static_cast<const std::uint8_t*>(mapped.start), width_, height_, stride_, ++frames_));
   }
-  if (Control(fd_, VIDIOC_QBUF, &buffer) != 0) Fail("the device went away");
+  Requeue(*newest);
+}
+
+bool V4l2Camera::Requeue(v4l2_buffer& buffer) {
+  return Control(fd_, VIDIOC_QBUF, &buffer) == 0 || Fail("the device went away");
 }
 
 bool V4l2Camera::Fail(const std::string& what) {

@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/services/camera.h"
 
+struct v4l2_buffer;
+
 namespace ww::desktop {
 
 // RGB rows of stride bytes each as an RGBA frame.
@@ -45,6 +47,8 @@ class V4l2Camera : public services::Camera {
   std::vector<Node> CaptureNodes() const;
   bool Configure(int width, int height, int fps);
   bool MapBuffers();
+  // Gives a buffer back to the device; false (and the feed ended) when it cannot take it.
+  bool Requeue(v4l2_buffer& buffer);
   bool Fail(const std::string& what);
 
   const core::Log& log_;

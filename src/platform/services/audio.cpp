@@ -24,6 +24,7 @@ void AudioSource::Play() {
   if (!clip_) return;
   if (state_ == State::Playing) time_ = 0;
   state_ = State::Playing;
+  ++plays_;
 }
 
 void AudioSource::Stop() {
@@ -55,6 +56,15 @@ void AudioSource::Advance(double seconds) {
   } else {
     Stop();
   }
+}
+
+void AudioSource::Reflect(core::Fields& fields) const {
+  fields.AddValue("clip", clip_ ? core::Value{clip_->name} : core::Value{})
+      .Add("playing", IsPlaying())
+      .Add("time", time_)
+      .Add("loop", loop_)
+      .Add("volume", volume_)
+      .Add("plays", plays_);
 }
 
 std::shared_ptr<AudioSource> Audio::CreateSource() {

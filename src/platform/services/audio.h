@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/reflect.h"
 #include "platform/core/service.h"
 
 namespace ww::services {
@@ -22,7 +23,9 @@ struct AudioClip {
 };
 
 // The playing state of one sound; the Audio backend advances it, and a mixing backend reads it.
-class AudioSource {
+// Scripts read it too: which clip it holds, whether it plays, and how often it was started, so a
+// sound that cannot be heard (the headless backend) can still be checked.
+class AudioSource : public core::Reflectable {
  public:
   enum class State { Stopped, Playing, Paused };
 
@@ -54,12 +57,18 @@ class AudioSource {
   // and any other stops and rewinds.
   void Advance(double seconds);
 
+  // How many times Play started the source with a clip.
+  int plays() const { return plays_; }
+
+  void Reflect(core::Fields& fields) const override;
+
  private:
   std::shared_ptr<const AudioClip> clip_;
   State state_ = State::Stopped;
   bool loop_ = false;
   float volume_ = 1.0f;
   double time_ = 0;
+  int plays_ = 0;
 };
 
 // Hands out sources and keeps only weak references: a source lives as long as the game holds it.

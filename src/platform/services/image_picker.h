@@ -16,8 +16,8 @@ struct ImagePick {
   std::string path;  // the chosen file, set with Picked; nothing else is promised about it
 };
 
-// At most one picker is open: opening another cancels the one still open. The handle changes only
-// in Poll or in the picker's own input handling, between the game's frames.
+// At most one picker is open: opening another cancels the one still open. Otherwise the handle
+// changes only in Poll, between the game's frames.
 class ImagePicker : public core::Service {
  public:
   virtual std::shared_ptr<const ImagePick> Open(ImageSource source) = 0;

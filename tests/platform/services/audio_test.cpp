@@ -107,6 +107,22 @@ TEST(AudioSource, WithoutAClipPlayDoesNothing) {
   source.Advance(1.0);
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_EQ(source.time(), 0);
+  EXPECT_EQ(source.plays(), 0);
+}
+
+TEST_F(AudioSourceTest, EveryStartCountsAsAPlayAndScriptsSeeTheClip) {
+  source.Play();
+  source.Play();
+  source.Pause();
+  source.Play();
+  source.Stop();
+  EXPECT_EQ(source.plays(), 3) << "a restart and a resume are plays, a stop is not";
+  source.SetClip(TwoSecondClip());
+  EXPECT_EQ(source.plays(), 3) << "a new clip keeps the count";
+  const core::Fields fields = core::FieldsOf(source);
+  EXPECT_EQ(core::ToJson(*fields.Get("clip")), "\"horn\"");
+  EXPECT_EQ(core::ToJson(*fields.Get("plays")), "3");
+  EXPECT_EQ(core::ToJson(*fields.Get("playing")), "false");
 }
 
 TEST(AudioSource, VolumeIsClampedToZeroToOne) {
