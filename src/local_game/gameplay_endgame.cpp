@@ -57,14 +57,6 @@ bool GameplayManager::AllWildsShocked() const {
                       [](const Player* player) { return player->alive && !player->goodOrientation; });
 }
 
-bool GameplayManager::PartnerAlive() const {
-  const Player* selected = seating_ ? seating_->SelectedPlayer() : nullptr;
-  if (!selected) return false;
-  return std::any_of(nightOrder.begin(), nightOrder.end(), [selected](const Player* player) {
-    return player->alive && player->cultNumber == selected->cultNumber;
-  });
-}
-
 void GameplayManager::SaneTeamWins() {
   endgame_->outcomeText.text = Text("sanesWonString");
   for (Player* player : nightOrder) {

@@ -136,8 +136,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   // The endgame that the day vote and the morning hand over to.
   bool AllWildsShocked() const;
-  // Whether a teammate of the seating's selected player (the one who panicked) is alive.
-  bool PartnerAlive() const;
   void SaneTeamWins();
   // The WILD team of `member` wins: both members, living or dead.
   void WildTeamWins(const Player& member);
