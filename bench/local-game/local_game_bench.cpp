@@ -57,32 +57,63 @@ std::filesystem::path TempFolder() {
   return pattern;
 }
 
-void WholeGame(benchmark::State& state) {
-  const std::filesystem::path data = TempFolder();
-  const std::filesystem::path source = WW_SOURCE_DIR;
-  {
-    ww::core::App app(ww::core::AppOptions{.seed = 1});
+// One device for the whole run, its data folder in the temporary folder (TMPDIR; a folder in
+// memory keeps the disk's fsync out of the figures).
+struct Table {
+  Table() : data(TempFolder()), source(WW_SOURCE_DIR), app(ww::core::AppOptions{.seed = 1}) {
     ww::headless::InstallHeadlessServices(app, data);
     app.services().Set<ww::services::Http>(std::make_unique<OfflineHttp>());
     app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
     ww::scenes::RegisterScenes(app.scenes(), {source / "assets"});
     app.skipCutscenes = true;
-    ww::bench::TableBot bot(app, source);
-    long games = 0;
-    for (auto _ : state) {
-      if (!bot.Open() || !bot.Play()) {
-        state.SkipWithError("the game did not reach its summary");
-        break;
-      }
-      ++games;
-    }
-    state.counters["games"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
-    state.counters["frames/game"] =
-        games ? static_cast<double>(bot.frames()) / static_cast<double>(games) : 0;
+    bot = std::make_unique<ww::bench::TableBot>(app, source);
   }
-  std::filesystem::remove_all(data);
+  ~Table() { std::filesystem::remove_all(data); }
+
+  std::filesystem::path data;
+  std::filesystem::path source;
+  ww::core::App app;
+  std::unique_ptr<ww::bench::TableBot> bot;
+};
+
+void Report(benchmark::State& state, const Table& table, long games) {
+  state.counters["games"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+  state.counters["frames/game"] =
+      games ? static_cast<double>(table.bot->frames()) / static_cast<double>(games) : 0;
 }
-BENCHMARK(WholeGame)->Unit(benchmark::kMillisecond);
+
+// What a table does between two games: the summary's restart opens the screen again, seated.
+void RestartAndPlay(benchmark::State& state) {
+  Table table;
+  long games = 0;
+  for (auto _ : state) {
+    if (!table.bot->Open() || !table.bot->Play()) {
+      state.SkipWithError("the game did not reach its summary");
+      break;
+    }
+    ++games;
+  }
+  Report(state, table, games);
+}
+BENCHMARK(RestartAndPlay)->Unit(benchmark::kMillisecond);
+
+// The game alone, from the start button to the summary; the restart is left out of the time.
+void Play(benchmark::State& state) {
+  Table table;
+  long games = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = table.bot->Open();
+    state.ResumeTiming();
+    if (!opened || !table.bot->Play()) {
+      state.SkipWithError("the game did not reach its summary");
+      break;
+    }
+    ++games;
+  }
+  Report(state, table, games);
+}
+BENCHMARK(Play)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

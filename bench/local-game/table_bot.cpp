@@ -61,16 +61,24 @@ bool TableBot::Open() {
     if (manager_ && manager_->players.size() == kPlayers) break;
   }
   canvas_ = app_.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
+  widgets_.clear();
   return manager_ && canvas_ && manager_->players.size() == kPlayers;
 }
 
-bool TableBot::Shown(const char* widget) const {
-  const ui::Widget* found = canvas_->Find(widget);
+// Widgets are looked up once per scene: a lookup walks the whole tree, a game makes thousands.
+ui::Widget* TableBot::Widget(const char* name) {
+  auto [at, added] = widgets_.try_emplace(name, nullptr);
+  if (added) at->second = canvas_->Find(name);
+  return at->second;
+}
+
+bool TableBot::Shown(const char* name) {
+  const ui::Widget* found = Widget(name);
   return found && found->ActiveInHierarchy();
 }
 
 void TableBot::Click(const char* button) {
-  ui::Widget* widget = canvas_->Find(button);
+  ui::Widget* widget = Widget(button);
   if (!widget) return;
   canvas_->PressWidget(*widget);
   canvas_->ReleaseWidget(*widget);

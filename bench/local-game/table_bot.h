@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "local_game/gameplay_manager.h"
@@ -35,7 +36,8 @@ class TableBot {
   // One move in whatever phase the table is in; false when no phase asks for anything.
   bool Move();
   void Frame();
-  bool Shown(const char* widget) const;
+  ui::Widget* Widget(const char* name);
+  bool Shown(const char* name);
   void Click(const char* button);
   void Tap(local_game::Player& player);
   void WriteWords();
@@ -49,6 +51,7 @@ class TableBot {
   core::App& app_;
   local_game::GameplayManager* manager_ = nullptr;
   ui::Canvas* canvas_ = nullptr;
+  std::map<std::string, ui::Widget*, std::less<>> widgets_;
   int frames_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
-#include "local_game/seating_table.h"
 
 namespace ww::local_game {
 
@@ -85,8 +84,8 @@ void GameplayManager::OpenDayVoteMorning() {
 void GameplayManager::StartDayVoteMorning() {
   NightScreens& n = *night_;
   AdvanceDay();
-  if (seating_) seating_->ClearDaySelection();
-  for (ui::Button* button : n.dayVoteButtons) button->interactable = false;
+  ClearSelection();
+  SetVoteButtons(0);
   n.cultistsGuessSummary.SetActive(false);
   screens_->playerMeeting.SetActive(false);
   playerTurn = 0;

@@ -22,11 +22,7 @@ GameplayManager::NightScreens::NightScreens(ui::Canvas& c)
       cultistsGuessResultText(c.Require<ui::Label>("cultistsGuessResultText")),
       voteSummary(c.Require<ui::Widget>("voteSummary")),
       voting(c.Require<ui::Widget>("voting")),
-      writeWords(c.Require<ui::Widget>("writeWords")) {
-  for (const char* name :
-       {"killPlayerButton", "magnifyKillPlayerButton", "accuseButton", "magnifyAccuseButton"})
-    dayVoteButtons.push_back(&c.Require<ui::Button>(name));
-}
+      writeWords(c.Require<ui::Widget>("writeWords")) {}
 
 void GameplayManager::BindNightHandlers() {
   NightScreens& n = *night_;

@@ -1,8 +1,6 @@
 // The widgets of the night's panels and of the day panels the morning opens, bound once by name.
 #pragma once
 
-#include <vector>
-
 #include "local_game/gameplay_manager.h"
 
 namespace ww::local_game {
@@ -38,7 +36,6 @@ struct GameplayManager::NightScreens {
   ui::Widget& voteSummary;
   ui::Widget& voting;
   ui::Widget& writeWords;
-  std::vector<ui::Button*> dayVoteButtons;
 };
 
 inline constexpr ui::Color kWhiteCover{1, 1, 1, 1};

@@ -29,8 +29,6 @@ class SeatingTable {
   virtual void ForgetLastPick() = 0;
   // A loaded game's open single choice: this token is the pick a new one replaces.
   virtual void RememberPick(Player& token) = 0;
-  // The day vote's selection is emptied.
-  virtual void ClearDaySelection() = 0;
 
   // The token the last tap or hold chose, and choosing one for a gesture.
   virtual Player* SelectedPlayer() const = 0;

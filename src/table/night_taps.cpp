@@ -92,6 +92,4 @@ void SpawnPlayer::ForgetLastPick() { lastPlayerSelected = nullptr; }
 
 void SpawnPlayer::RememberPick(Player& token) { lastPlayerSelected = &token; }
 
-void SpawnPlayer::ClearDaySelection() { playersForLynching.clear(); }
-
 }  // namespace ww::table

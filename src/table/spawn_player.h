@@ -49,7 +49,6 @@ class SpawnPlayer : public core::Behaviour,
   std::vector<local_game::Player*>& PlayersForLynching() override { return playersForLynching; }
   void ForgetLastPick() override;
   void RememberPick(local_game::Player& token) override;
-  void ClearDaySelection() override;
   local_game::Player* SelectedPlayer() const override { return selectedToken_; }
   void SelectPlayer(local_game::Player& player) override;
   void Handshake() override;
