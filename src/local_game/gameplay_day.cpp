@@ -300,6 +300,7 @@ void GameplayManager::VoteSummaryOkButton() {
   if (shockedInVote_ >= 2) {
     // Several shocked at once: the same day's vote goes on.
     d.voting.SetActive(true);
+    SaveData(true);
     return;
   }
   day = false;

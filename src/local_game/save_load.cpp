@@ -326,7 +326,8 @@ void SaveLoad::RestoreTeamRecognition() {
 }
 
 // The token markers are images whose colour, not visibility, the element list keeps; they follow
-// from the restored flags: the dead covered in blue, the open night choice and handshake offers.
+// from the restored flags: the dead covered in blue and marked shocked, the open night choice and
+// the handshake offers.
 void SaveLoad::ShowChoiceMarkers() {
   const GameplayManager& g = *gameplayManager;
   const bool turn = g.playerTurn < static_cast<int>(g.nightOrder.size());
@@ -336,6 +337,7 @@ void SaveLoad::ShowChoiceMarkers() {
       player->cover->SetActive(true);
       player->cover->color = g.blue;
     }
+    if (player->shocked) player->shocked->SetActive(!player->alive);
     if (player->select) player->select->SetActive(g.markForKill && player->marked3);
     if (player->clown) player->clown->SetActive(g.nightGuessBool && saneChooses && player->cultGuess);
     const bool guessMark = g.nightGuessBool && !saneChooses && player->cultGuess;

@@ -206,6 +206,7 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
     EXPECT_EQ(p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "", k.victim);
     EXPECT_EQ(p->markedByCultNum, k.markedByCultNum);
     EXPECT_EQ(p->cover->activeSelf, !k.alive);
+    EXPECT_EQ(p->shocked->activeSelf, !k.alive);
     EXPECT_EQ(p->select->activeSelf, k.marked3);
   }
   EXPECT_FALSE(manager.day);
