@@ -205,6 +205,8 @@ void GameplayManager::GameEnd(bool /*good*/) {
   // The summary is final: no tap on a token chooses anything any more.
   killPlayers = nightGuessBool = markForKill = funnySwap = writeWordsBool = false;
   handshake = panic = false;
+  // The magnified row would cover the summary.
+  if (magnifiedBool) Magnifier();
   for (Player* player : nightOrder) ShowRoleAtSummary(*player);
   AddFunniestLine();
 }

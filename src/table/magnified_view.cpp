@@ -98,8 +98,10 @@ void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeo
   wordButtons_.push_back(std::make_unique<PlayersMagnifiedButton>(button, player, manager_, seating_));
 }
 
+// A hold can end the game, and the summary closes the view: the buttons then move to the retired
+// ones while one of them is still running, so the loop rereads the list after every button.
 void MagnifiedView::Update(float deltaTime) {
-  for (const auto& wordButton : wordButtons_) wordButton->Update(deltaTime);
+  for (std::size_t i = 0; i < wordButtons_.size(); ++i) wordButtons_[i]->Update(deltaTime);
 }
 
 void MagnifiedView::Close(const std::vector<local_game::Player*>& players) {

@@ -156,18 +156,21 @@ TEST_P(Gesture, AHalfSecondHoldWithdrawsEveryOffer) {
 
 TEST_P(Gesture, HoldingPanicsOnceOnePointTwoSecondsHavePassed) {
   ui::Widget& held = On("ANA");
+  ui::Image& bar = Bar("ANA");
   Press(held);
   Frames(60);
   EXPECT_TRUE(At("ANA").alive);
-  EXPECT_GT(Bar("ANA").fillAmount, 0.7f);
+  EXPECT_GT(bar.fillAmount, 0.7f);
   Frames(12);
   EXPECT_FALSE(At("ANA").alive);
   EXPECT_TRUE(At("ANA").panicked);
-  EXPECT_EQ(Bar("ANA").fillAmount, 0);
+  EXPECT_EQ(bar.fillAmount, 0);
   Frames(18);
   Release(held);
   // ANA was SANE beside the two partners of PLUM: a panic in time saves the SANE side.
-  EXPECT_TRUE(Widget("gameSummary").activeSelf);
+  EXPECT_TRUE(Widget("gameSummary").ActiveInHierarchy());
+  EXPECT_FALSE(manager->magnifiedBool);
+  EXPECT_FALSE(Widget("magnified").activeSelf);
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, "SANE wins");
 }
 
