@@ -36,6 +36,7 @@ GameplayManager::EndgameScreen::EndgameScreen(ui::Canvas& c)
       nightGuessCultResponse(c.Require<ui::Widget>("nightGuessCultResponse")),
       playerMeeting(c.Require<ui::Widget>("playerMeeting")),
       nightGuess(c.Require<ui::Widget>("nightGuess")) {
+  // The armed action relabels both pairs of buttons: a button without a caption fails the build.
   for (ui::Button* button :
        {&handshakeButtonUI, &panicButtonUI, &magnifyHandshakeButtonUI, &magnifyPanicButtonUI}) {
     CaptionOf(*button);
