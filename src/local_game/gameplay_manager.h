@@ -269,6 +269,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
   void ResumeOpenChoice();
+  void ResumeVoteSummary();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();

@@ -1,11 +1,27 @@
 // The controller's side of saved games: the menu's save and load buttons, the autosave hook, and
 // starting a game from a slot on top of the seat file's seating.
+#include <algorithm>
+
+#include "local_game/gameplay_day.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
 
 namespace ww::local_game {
+namespace {
+
+std::vector<std::string> SplitAt(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  for (std::size_t at; (at = text.find(separator)) != std::string_view::npos;) {
+    pieces.emplace_back(text.substr(0, at));
+    text.remove_prefix(at + separator.size());
+  }
+  pieces.emplace_back(text);
+  return pieces;
+}
+
+}  // namespace
 
 void GameplayManager::SaveData(bool autosave) {
   if (saveLoad_) saveLoad_->SaveData(autosave);
@@ -58,6 +74,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   NumberTeamMembers();
   ResumeMeeting();
   ResumeOpenChoice();
+  ResumeVoteSummary();
 }
 
 // What the slot does not keep but its flags tell: the role screen is skipped from the first night
@@ -76,6 +93,26 @@ void GameplayManager::ResumeOpenChoice() {
   if (!seating_ || (!markForKill && !nightGuessBool)) return;
   for (Player* player : nightOrder) {
     if (markForKill ? player->marked3 : player->cultGuess) seating_->RememberPick(*player);
+  }
+}
+
+// How many players the vote summary on screen names is not in the slot, but its text is: the
+// names joined by ", " before the summary's ending. Its OK then goes back to the same day's vote
+// after a shock of several players, as it would have before the save.
+void GameplayManager::ResumeVoteSummary() {
+  if (!dayScreen_->voteSummary.activeSelf) return;
+  std::string names = dayScreen_->voteSummaryText.text;
+  for (const char* ending : {"dayVotingSummaryString1", "dayVotingSummaryString2"}) {
+    const std::string& text = Text(ending);
+    if (!text.empty() && names.ends_with(text)) {
+      names.resize(names.size() - text.size());
+      break;
+    }
+  }
+  shockedInVote_ = 0;
+  for (const std::string& name : SplitAt(names, ", ")) {
+    shockedInVote_ += static_cast<std::size_t>(std::count_if(
+        players.begin(), players.end(), [&](const Player* p) { return !p->alive && p->playerName == name; }));
   }
 }
 

@@ -170,6 +170,9 @@ std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
 // Numbers the game uses as places in its lists must lie inside them.
 std::string SaveLoad::Implausible(const roster::Slot& slot) const {
   const SlotController& c = slot.gameplayManager;
+  if (static_cast<int>(slot.players.size()) < MinimumPlayers(1)) {
+    return std::to_string(slot.players.size()) + " players are too few for a game";
+  }
   if (c.playerTurn < 0 || c.playerTurn > static_cast<int>(slot.players.size())) {
     return "the turn " + std::to_string(c.playerTurn) + " lies outside the table";
   }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -249,6 +250,54 @@ TEST_F(SavedGames, ACommaInANameSplitsItOnTheWayBack) {
   GameplayManager& manager = Open(*device, false);
   ASSERT_FALSE(manager.movePlayers);
   EXPECT_EQ(Names(Named(manager, "ANA").partnerGuesses), (std::vector<std::string>{"CILI"}));
+}
+
+// A slot that reads as XML but cannot belong to a game is refused before anything starts: the
+// setup stays, with the message for a damaged slot, and the request is dropped.
+TEST_F(SavedGames, ASlotNoGameCouldHaveWrittenLeavesTheSetup) {
+  std::string good;
+  {
+    auto device = NewDevice();
+    GameplayManager& manager = Open(*device);
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheNight(*device, manager));
+    good = Slot(*device, "save.xml");
+  }
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  std::string twoPlayers = good;
+  for (int cut = 0; cut < 4; ++cut) {
+    const std::size_t first = twoPlayers.find("<Player>");
+    twoPlayers.erase(first, twoPlayers.find("</Player>", first) + 9 - first);
+  }
+  const struct {
+    const char* what;
+    std::string slot;
+    std::vector<std::string> seated;
+  } cases[] = {
+      {"a turn before the first player", replaced("<PlayerTurn>2<", "<PlayerTurn>-1<"), {}},
+      {"a turn past the table", replaced("<PlayerTurn>2<", "<PlayerTurn>99<"), {}},
+      {"day 0", replaced("<DayNum>1<", "<DayNum>0<"), {}},
+      {"a seventh team", replaced("<CultNumber>1<", "<CultNumber>7<"), {}},
+      {"two players", twoPlayers, {"Edit", "Feri"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto device = c.seated.empty() ? NewDevice() : NewDevice(c.seated);
+    device->app.Get<services::Storage>().Write("save.xml", c.slot);
+    core::LogRecorder log(device->app.log());
+    GameplayManager& manager = Open(*device, false);
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+      return line.starts_with("save.xml cannot be loaded");
+    }));
+    EXPECT_TRUE(manager.movePlayers);
+    EXPECT_TRUE(manager.nightOrder.empty());
+    EXPECT_FALSE(device->app.FindAs<roster::LoadGame>(roster::LoadGame::kObjectName)->load);
+    EXPECT_TRUE(Widget(*device, "popup").activeSelf);
+    EXPECT_TRUE(Widget(*device, "startUp").activeSelf);
+  }
 }
 
 // Waits (bounded) until the folder holds a temporary file of an atomic write.
