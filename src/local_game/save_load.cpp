@@ -4,6 +4,7 @@
 #include "local_game/save_load.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/player.h"
@@ -99,6 +100,21 @@ SaveLoad::SaveLoad(GameplayManager& manager) : gameplayManager(&manager) {}
 void SaveLoad::Start() { loadGame = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName); }
 
 void SaveLoad::SaveData(bool autosave) {
+  if (!autosave) {
+    Write(false);
+    return;
+  }
+  if (autosaveDue_) return;
+  autosaveDue_ = true;
+  app().AtFrameEnd([this] { WriteDueAutosave(); });
+}
+
+void SaveLoad::WriteDueAutosave() {
+  if (!std::exchange(autosaveDue_, false)) return;
+  Write(true);
+}
+
+void SaveLoad::Write(bool autosave) {
   const char* file = roster::SlotFile(autosave);
   if (!app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) {
     Log(std::string("cannot write ") + file);

@@ -24,7 +24,10 @@ class SaveLoad : public core::Behaviour {
   void Start() override;
   void Reflect(core::Fields& fields) const override;
 
-  // Writes the game to the autosave slot (true) or the save slot (false), replacing it whole.
+  // Writes the game to the save slot (false) at once, replacing it whole. The autosave slot (true)
+  // is written once at the end of the frame, with the state the frame's last step left (a frame
+  // often runs several steps that each ask for it), before the scene can close; asked for between
+  // frames, at once.
   void SaveData(bool autosave);
 
   // The slot LoadGame names, read and checked against the seated players before anything is
@@ -37,6 +40,8 @@ class SaveLoad : public core::Behaviour {
   roster::LoadGame* loadGame = nullptr;
 
  private:
+  void Write(bool autosave);
+  void WriteDueAutosave();
   roster::Slot Capture() const;
   // Why the slot cannot belong to any game, or empty.
   std::string Implausible(const roster::Slot& slot) const;
@@ -49,6 +54,8 @@ class SaveLoad : public core::Behaviour {
   void RestoreTeamRecognition();
   void ShowChoiceMarkers();
   std::vector<Player*> PlayersNamed(const std::string& name) const;
+
+  bool autosaveDue_ = false;
 };
 
 // The names of the controller's elements a slot keeps, in slot order; a new one goes at the end.

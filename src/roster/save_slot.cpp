@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "platform/codec/xml.h"
@@ -63,20 +66,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-template <class Item>
-std::string Join(const std::vector<Item>& items, char separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) text += separator;
-    if constexpr (std::is_same_v<Item, int>) {
-      text += std::to_string(items[i]);
-    } else {
-      text += items[i];
-    }
-  }
-  return text;
-}
-
 std::optional<int> ParseInt(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -90,22 +79,120 @@ SlotFlag ParseFlag(std::string_view text) {
   return std::nullopt;
 }
 
-template <class Record, std::size_t N>
-void WriteRecord(pugi::xml_node node, const Record& record, const Field<Record> (&fields)[N]) {
-  for (const Field<Record>& field : fields) {
-    const std::string text = std::visit(
-        Overloaded{[&](std::string Record::*m) { return record.*m; },
-                   [&](int Record::*m) { return std::to_string(record.*m); },
-                   [&](SlotFlag Record::*m) {
-                     const SlotFlag& flag = record.*m;
-                     return std::string(!flag ? "" : *flag ? "True" : "False");
-                   },
-                   [&](std::vector<int> Record::*m) { return Join(record.*m, field.separator); },
-                   [&](std::vector<std::string> Record::*m) { return Join(record.*m, field.separator); }},
-        field.member);
-    node.append_child(field.element).text().set(text.c_str());
+// The slot text is built straight into one string, as an XML writer indenting by two spaces
+// would write it: texts escaped, an element of no text written as an opening and a closing tag.
+class SlotWriter {
+ public:
+  explicit SlotWriter(std::size_t players) {
+    out_.reserve(kHeader.size() + (players + 1) * 1200);
+    out_ += kHeader;
   }
-}
+
+  void Open(std::string_view element, int depth) {
+    Indent(depth);
+    out_ += '<';
+    out_ += element;
+    out_ += ">\n";
+  }
+  void Close(std::string_view element, int depth) {
+    Indent(depth);
+    out_ += "</";
+    out_ += element;
+    out_ += ">\n";
+  }
+  void Empty(std::string_view element, int depth) {
+    Indent(depth);
+    out_ += '<';
+    out_ += element;
+    out_ += " />\n";
+  }
+
+  template <class Record, std::size_t N>
+  void Fields(const Record& record, const Field<Record> (&fields)[N], int depth) {
+    for (const Field<Record>& field : fields) {
+      Indent(depth);
+      out_ += '<';
+      out_ += field.element;
+      out_ += '>';
+      std::visit(Overloaded{[&](std::string Record::*m) { Text(record.*m); },
+                            [&](int Record::*m) { Number(record.*m); },
+                            [&](SlotFlag Record::*m) {
+                              const SlotFlag& flag = record.*m;
+                              if (flag) out_ += *flag ? "True" : "False";
+                            },
+                            [&](std::vector<int> Record::*m) { List(record.*m, field.separator); },
+                            [&](std::vector<std::string> Record::*m) { List(record.*m, field.separator); }},
+                 field.member);
+      out_ += "</";
+      out_ += field.element;
+      out_ += ">\n";
+    }
+  }
+
+  std::string Take() { return std::move(out_); }
+
+ private:
+  static constexpr std::string_view kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+  void Indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+  void Number(int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+  }
+
+  template <class Item>
+  void List(const std::vector<Item>& items, char separator) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i) out_ += separator;
+      if constexpr (std::is_same_v<Item, int>) {
+        Number(items[i]);
+      } else {
+        Text(items[i]);
+      }
+    }
+  }
+
+  // Markup characters as entities; control characters other than tab, line feed and carriage
+  // return as numeric references, which XML 1.0 cannot hold but a reader can still tell apart.
+  // Runs of plain characters are copied whole.
+  void Text(std::string_view text) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::string_view entity = Entity(text[i]);
+      if (entity.empty() && !IsEscapedControl(text[i])) continue;
+      out_.append(text, plain, i - plain);
+      plain = i + 1;
+      if (!entity.empty()) {
+        out_ += entity;
+      } else {
+        const int code = static_cast<unsigned char>(text[i]);
+        out_ += {'&', '#', static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10), ';'};
+      }
+    }
+    out_.append(text, plain);
+  }
+
+  static std::string_view Entity(char c) {
+    switch (c) {
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      default:
+        return {};
+    }
+  }
+
+  static bool IsEscapedControl(char c) {
+    return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r';
+  }
+
+  std::string out_;
+};
 
 // Every element is read from the record's own children; a missing one reads as an empty text.
 template <class Record, std::size_t N>
@@ -154,13 +241,24 @@ std::vector<std::string> SplitSlotList(std::string_view text, char separator) {
 }
 
 std::string WriteSlot(const Slot& slot) {
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child("SaveData");
-  pugi::xml_node players = root.append_child("Players");
-  for (const SlotPlayer& player : slot.players)
-    WriteRecord(players.append_child("Player"), player, kPlayerFields);
-  WriteRecord(root.append_child("GameplayManager"), slot.gameplayManager, kControllerFields);
-  return codec::SaveXml(document);
+  SlotWriter writer(slot.players.size());
+  writer.Open("SaveData", 0);
+  if (slot.players.empty()) {
+    writer.Empty("Players", 1);
+  } else {
+    writer.Open("Players", 1);
+    for (const SlotPlayer& player : slot.players) {
+      writer.Open("Player", 2);
+      writer.Fields(player, kPlayerFields, 3);
+      writer.Close("Player", 2);
+    }
+    writer.Close("Players", 1);
+  }
+  writer.Open("GameplayManager", 1);
+  writer.Fields(slot.gameplayManager, kControllerFields, 2);
+  writer.Close("GameplayManager", 1);
+  writer.Close("SaveData", 0);
+  return writer.Take();
 }
 
 SlotRead ReadSlot(std::string_view text) {

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/codec/xml.h"
+
 namespace ww::roster {
 namespace {
 
@@ -108,6 +110,26 @@ TEST(SaveSlot, WritesEveryElementInOrderWithTheTextsOfTheFormat) {
     ASSERT_NE(found, std::string::npos) << piece << " missing or out of order in\n" << text;
     at = found + std::strlen(piece);
   }
+}
+
+// The slot text is built by hand; its escaping must be an XML writer's for every byte a name or a
+// label can hold (NUL ends a text before it reaches the slot).
+TEST(SaveSlot, EscapesEveryByteAsAnXmlWriterDoes) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  Slot slot = TwoPlayers();
+  slot.players[0].playerName = everyByte;
+  pugi::xml_document reference;
+  reference.append_child("PlayerName").text().set(everyByte.c_str());
+  std::string expected = codec::SaveXml(reference);
+  expected = expected.substr(expected.find("<PlayerName>"));
+  EXPECT_NE(WriteSlot(slot).find("      " + expected), std::string::npos) << expected;
+}
+
+TEST(SaveSlot, ASlotOfNoPlayersWritesAnEmptyPlayersElement) {
+  Slot slot = TwoPlayers();
+  slot.players.clear();
+  EXPECT_NE(WriteSlot(slot).find("<SaveData>\n  <Players />\n  <GameplayManager>\n"), std::string::npos);
 }
 
 TEST(SaveSlot, ReadsBackWhatItWrote) {

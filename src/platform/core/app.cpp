@@ -49,6 +49,7 @@ bool App::RegisterProcessWide(Behaviour& object) {
 }
 
 void App::Frame(double realDeltaTime) {
+  collectingFrameEndTasks_ = true;
   AdvanceClock(realDeltaTime);
   services_.PollAll(clock_.unscaledDeltaTime);
   StartPending();
@@ -57,9 +58,28 @@ void App::Frame(double realDeltaTime) {
   ForEachLive([](Behaviour& object) { object.Update(); });
   scheduler_.RunFramePass();
   scheduler_.RunEndOfFramePass();
+  RunFrameEndTasks();
   if (drawHook_) drawHook_();
   SweepDestroyed();
   SwitchScene();
+}
+
+void App::AtFrameEnd(std::function<void()> task) {
+  if (collectingFrameEndTasks_) {
+    frameEndTasks_.push_back(std::move(task));
+  } else {
+    task();
+  }
+}
+
+void App::RunFrameEndTasks() {
+  // Indexes, and each task moved out before it runs: a task may ask for another.
+  for (std::size_t i = 0; i < frameEndTasks_.size(); ++i) {
+    std::function<void()> task = std::move(frameEndTasks_[i]);
+    task();
+  }
+  frameEndTasks_.clear();
+  collectingFrameEndTasks_ = false;
 }
 
 void App::AdvanceClock(double realDeltaTime) {

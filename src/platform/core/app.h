@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -33,7 +34,7 @@ class App {
   App& operator=(const App&) = delete;
 
   // One frame of realDeltaTime seconds: poll services, fixed steps, Update, sequences,
-  // end-of-frame sequences, the draw hook, then destruction and scene loading.
+  // end-of-frame sequences, the frame-end tasks, the draw hook, then destruction and scene loading.
   void Frame(double realDeltaTime);
 
   Clock& clock() { return clock_; }
@@ -73,6 +74,13 @@ class App {
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // Runs the task once, after this frame's end-of-frame sequences, so that work asked for several
+  // times in a frame is done once, on the state the whole frame left; a task asked for while the
+  // tasks run still runs in this frame. Between frames, and once this frame's tasks have run (the
+  // draw hook, the destruction and the scene change come after them), it runs at once, so nothing
+  // asked for is left behind by a scene that closes.
+  void AtFrameEnd(std::function<void()> task);
+
   // Runs after the end-of-frame sequences; the desktop front end draws here.
   void SetDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
 
@@ -83,6 +91,7 @@ class App {
   bool RegisterProcessWide(Behaviour& object);
   void AdvanceClock(double realDeltaTime);
   void RunFixedSteps();
+  void RunFrameEndTasks();
   void StartPending();
   template <class F>
   void ForEachLive(F&& call);
@@ -102,6 +111,8 @@ class App {
   std::uint64_t fixedSteps_ = 0;
   std::vector<std::unique_ptr<Behaviour>> processObjects_;
   std::map<std::string, Behaviour*, std::less<>> processByName_;
+  std::vector<std::function<void()>> frameEndTasks_;
+  bool collectingFrameEndTasks_ = false;
   std::function<void()> drawHook_;
   bool quitRequested_ = false;
 };

@@ -98,5 +98,30 @@ TEST(Loop, StartRunsBeforeFirstStepAndDestroyAtTheEndOfTheFrame) {
   EXPECT_EQ(app.Find("A"), nullptr);
 }
 
+Sequence AskForTasksInAFrame(App& app, std::vector<std::string>& trace) {
+  co_await NextFrame();
+  app.AtFrameEnd([&] {
+    trace.push_back("task");
+    app.AtFrameEnd([&] { trace.push_back("task asked by a task"); });
+  });
+  co_await EndOfFrame();
+  trace.push_back("end-of-frame sequence");
+}
+
+// A frame-end task sees what the whole frame did, end-of-frame sequences included, and one asked
+// for while the tasks run is not put off to the next frame; between frames it runs at once.
+TEST(Loop, FrameEndTasksRunAfterTheEndOfFrameSequencesOfTheirFrame) {
+  App app;
+  StepCounter& counter = AddCounter(app, "A");
+  std::vector<std::string> trace;
+  counter.StartSequence(AskForTasksInAFrame(app, trace));
+  app.Frame(0.02);
+  EXPECT_EQ(trace, (std::vector<std::string>{"end-of-frame sequence", "task", "task asked by a task"}));
+  app.Frame(0.02);
+  EXPECT_EQ(trace.size(), 3u) << "a task runs once";
+  app.AtFrameEnd([&] { trace.push_back("between frames"); });
+  EXPECT_EQ(trace.back(), "between frames");
+}
+
 }  // namespace
 }  // namespace ww::core
