@@ -10,6 +10,7 @@
 #include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/core/clock.h"
+#include "platform/services/file_cache.h"
 #include "platform/services/file_io.h"
 
 namespace ww::local_game {
@@ -71,9 +72,14 @@ void GameplayManager::BindDayHandlers() {
 }
 
 void GameplayManager::LoadDaySounds() {
+  // Decoded once per process: every game of a table opens the screen again.
+  static services::FileCache<services::AudioClip> decoded;
   const auto load = [this](const char* name) {
-    const auto bytes = services::ReadWholeFile(soundFolder_ / (std::string(name) + ".wav"));
-    auto clip = bytes ? ClipFromWav(*bytes, name) : nullptr;
+    auto clip =
+        decoded.Get(soundFolder_ / (std::string(name) + ".wav"), [name](const std::filesystem::path& file) {
+          const auto bytes = services::ReadWholeFile(file);
+          return bytes ? ClipFromWav(*bytes, name) : nullptr;
+        });
     if (!clip) Log(std::string("sound ") + name + " cannot be read");
     return clip;
   };

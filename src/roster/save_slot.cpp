@@ -2,6 +2,7 @@
 // place and how its text is made.
 #include "roster/save_slot.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace {
 
 template <class Record>
 struct Field {
-  const char* element;
+  std::string_view element;  // of a literal, so data() ends in NUL
   std::variant<std::string Record::*, int Record::*, SlotFlag Record::*, std::vector<int> Record::*,
                std::vector<std::string> Record::*>
       member;
@@ -107,34 +108,46 @@ class SlotWriter {
     out_ += " />\n";
   }
 
-  template <class Record, std::size_t N>
-  void Fields(const Record& record, const Field<Record> (&fields)[N], int depth) {
-    for (const Field<Record>& field : fields) {
-      Indent(depth);
-      out_ += '<';
-      out_ += field.element;
-      out_ += '>';
+  // Each record kind is written at one depth, so its tags are composed once.
+  template <int Depth, class Record, std::size_t N>
+  void Fields(const Record& record, const Field<Record> (&fields)[N]) {
+    static const std::array<Tags, N> tags = [&] {
+      std::array<Tags, N> composed;
+      for (std::size_t i = 0; i < N; ++i) {
+        composed[i].open = std::string(Depth * 2, ' ') + "<" + std::string(fields[i].element) + ">";
+        composed[i].close = "</" + std::string(fields[i].element) + ">\n";
+      }
+      return composed;
+    }();
+    for (std::size_t i = 0; i < N; ++i) {
+      const Field<Record>& field = fields[i];
+      out_ += tags[i].open;
       std::visit(Overloaded{[&](std::string Record::*m) { Text(record.*m); },
                             [&](int Record::*m) { Number(record.*m); },
                             [&](SlotFlag Record::*m) {
                               const SlotFlag& flag = record.*m;
-                              if (flag) out_ += *flag ? "True" : "False";
+                              if (flag) out_ += *flag ? std::string_view("True") : std::string_view("False");
                             },
                             [&](std::vector<int> Record::*m) { List(record.*m, field.separator); },
                             [&](std::vector<std::string> Record::*m) { List(record.*m, field.separator); }},
                  field.member);
-      out_ += "</";
-      out_ += field.element;
-      out_ += ">\n";
+      out_ += tags[i].close;
     }
   }
 
   std::string Take() { return std::move(out_); }
 
  private:
+  struct Tags {
+    std::string open;
+    std::string close;
+  };
+
   static constexpr std::string_view kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
-  void Indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 2, ' '); }
+  void Indent(int depth) {
+    out_ += std::string_view("        ").substr(0, static_cast<std::size_t>(depth) * 2);
+  }
 
   void Number(int value) {
     char digits[16];
@@ -160,36 +173,37 @@ class SlotWriter {
   void Text(std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::string_view entity = Entity(text[i]);
-      if (entity.empty() && !IsEscapedControl(text[i])) continue;
-      out_.append(text, plain, i - plain);
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (!kEscaped[byte]) continue;
+      out_ += text.substr(plain, i - plain);
       plain = i + 1;
-      if (!entity.empty()) {
-        out_ += entity;
-      } else {
-        const int code = static_cast<unsigned char>(text[i]);
-        out_ += {'&', '#', static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10), ';'};
-      }
+      Escape(byte);
     }
-    out_.append(text, plain);
+    out_ += text.substr(plain);
   }
 
-  static std::string_view Entity(char c) {
-    switch (c) {
+  void Escape(unsigned char byte) {
+    switch (byte) {
       case '&':
-        return "&amp;";
+        out_ += "&amp;";
+        break;
       case '<':
-        return "&lt;";
+        out_ += "&lt;";
+        break;
       case '>':
-        return "&gt;";
+        out_ += "&gt;";
+        break;
       default:
-        return {};
+        out_ += {'&', '#', static_cast<char>('0' + byte / 10), static_cast<char>('0' + byte % 10), ';'};
     }
   }
 
-  static bool IsEscapedControl(char c) {
-    return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r';
-  }
+  static constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte < 32; ++byte) escaped[byte] = byte != '\t' && byte != '\n' && byte != '\r';
+    escaped['&'] = escaped['<'] = escaped['>'] = true;
+    return escaped;
+  }();
 
   std::string out_;
 };
@@ -198,7 +212,7 @@ class SlotWriter {
 template <class Record, std::size_t N>
 std::string ReadRecord(pugi::xml_node node, Record& record, const Field<Record> (&fields)[N]) {
   for (const Field<Record>& field : fields) {
-    const std::string text = node.child(field.element).text().get();
+    const std::string text = node.child(field.element.data()).text().get();
     std::string error;
     std::visit(Overloaded{[&](std::string Record::*m) { record.*m = text; },
                           [&](int Record::*m) {
@@ -249,13 +263,13 @@ std::string WriteSlot(const Slot& slot) {
     writer.Open("Players", 1);
     for (const SlotPlayer& player : slot.players) {
       writer.Open("Player", 2);
-      writer.Fields(player, kPlayerFields, 3);
+      writer.Fields<3>(player, kPlayerFields);
       writer.Close("Player", 2);
     }
     writer.Close("Players", 1);
   }
   writer.Open("GameplayManager", 1);
-  writer.Fields(slot.gameplayManager, kControllerFields, 2);
+  writer.Fields<2>(slot.gameplayManager, kControllerFields);
   writer.Close("GameplayManager", 1);
   writer.Close("SaveData", 0);
   return writer.Take();

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/services/file_cache.h"
 #include "platform/ui/widgets.h"
 
 namespace ww::ui {
@@ -223,13 +224,13 @@ std::unique_ptr<Widget> Builder::Make(const json& node) const {
 
 }  // namespace
 
-Layout::Layout(std::unique_ptr<Data> data) : data_(std::move(data)) {}
+Layout::Layout(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 Layout::Layout(Layout&&) noexcept = default;
 Layout& Layout::operator=(Layout&&) noexcept = default;
 Layout::~Layout() = default;
 
 Layout Layout::Parse(std::string_view text, std::string_view origin) {
-  auto data = std::make_unique<Data>();
+  auto data = std::make_shared<Data>();
   data->origin = origin;
   json document = json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) {
@@ -247,11 +248,14 @@ Layout Layout::Parse(std::string_view text, std::string_view origin) {
 }
 
 Layout Layout::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(file.string() + ": cannot read");
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file.filename().string());
+  static services::FileCache<Data> parsed;
+  return Layout(parsed.Get(file, [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path.string() + ": cannot read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path.filename().string()).data_;
+  }));
 }
 
 void Layout::Build(Widget& parent) const {
@@ -270,7 +274,10 @@ std::unique_ptr<Widget> Layout::Instantiate(std::string_view templateName, std::
 }
 
 void Layout::AddTemplates(const Layout& other) {
-  for (const auto& [name, node] : other.data_->templates) data_->templates[name] = node;
+  // The tree may be shared with other layouts of the same file: this one gets its own.
+  auto merged = std::make_shared<Data>(*data_);
+  for (const auto& [name, node] : other.data_->templates) merged->templates[name] = node;
+  data_ = std::move(merged);
 }
 
 }  // namespace ww::ui

@@ -25,6 +25,8 @@ class Layout {
   // Throws std::runtime_error naming the file and the fault: a layout that does not load is a
   // bug to be seen at once, not at the first tap.
   static Layout Parse(std::string_view json, std::string_view origin);
+  // Parses a file once per process while it stays unchanged; layouts of one file share the
+  // parsed tree, which nothing changes once it is made.
   static Layout Load(const std::filesystem::path& file);
 
   Layout(Layout&&) noexcept;
@@ -41,8 +43,8 @@ class Layout {
 
  private:
   struct Data;
-  explicit Layout(std::unique_ptr<Data> data);
-  std::unique_ptr<Data> data_;
+  explicit Layout(std::shared_ptr<const Data> data);
+  std::shared_ptr<const Data> data_;
 };
 
 }  // namespace ww::ui
