@@ -269,6 +269,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
   void ResumeOpenChoice();
+  void ResumeNightChoice();
   void ResumeVoteSummary();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
@@ -321,6 +322,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void BindNightHandlers();
   // The player whose night turn it is; none once the round is over.
   Player* NightPlayer() const;
+  void ShowNightConfirm(const Player& player);
   void SaneNightGuess();
   void WildNightGuess(Player& player);
   void SubmitFunniestPick(Player& player);

@@ -32,10 +32,8 @@ void GameplayManager::NightGuess() {
   n.voteSummary.SetActive(false);
   n.nightGuessCultResponse.SetActive(false);
   n.nightGuessSubmitButton.interactable = false;
-  n.nightGuessSubmitButton.SetActive(!player.goodOrientation);
-  n.nightGuessGuessButton.SetActive(player.goodOrientation);
   n.nightGuessGuessButton.interactable = false;
-  CaptionOf(n.nightGuessNoIdeaButton).text = Text("skipString");
+  ShowNightConfirm(player);
   killPlayers = false;
   nightGuessBool = true;
   ClearNightMarkers();
@@ -50,6 +48,15 @@ void GameplayManager::NightGuess() {
     WildNightGuess(player);
   }
   SaveData(true);
+}
+
+// The funniest pick (SANE) and the partner guess (WILD) each have their own confirm button, in the
+// same place on the panel: only the night player's side's is shown.
+void GameplayManager::ShowNightConfirm(const Player& player) {
+  NightScreens& n = *night_;
+  n.nightGuessSubmitButton.SetActive(!player.goodOrientation);
+  n.nightGuessGuessButton.SetActive(player.goodOrientation);
+  CaptionOf(n.nightGuessNoIdeaButton).text = Text("skipString");
 }
 
 void GameplayManager::ClearNightMarkers() {

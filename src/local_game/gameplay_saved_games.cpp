@@ -5,6 +5,7 @@
 #include "local_game/gameplay_day.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
+#include "local_game/night_screens.h"
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
 
@@ -74,6 +75,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   NumberTeamMembers();
   ResumeMeeting();
   ResumeOpenChoice();
+  ResumeNightChoice();
   ResumeVoteSummary();
 }
 
@@ -94,6 +96,21 @@ void GameplayManager::ResumeOpenChoice() {
   for (Player* player : nightOrder) {
     if (markForKill ? player->marked3 : player->cultGuess) seating_->RememberPick(*player);
   }
+}
+
+// The slot keeps whether the night's buttons can be pressed, not which of them are shown, nor that
+// a swap partner is being chosen: the night player's side and the panel on screen tell. The swap
+// partner tapped before the save is not kept either, so the swap is open again with no pick.
+void GameplayManager::ResumeNightChoice() {
+  const Player* player = NightPlayer();
+  if (day || !player) return;
+  const NightScreens& n = *night_;
+  if (!n.nightGuess.activeSelf && !n.nightGuessCultResponse.activeSelf && !n.saneFunnySwap.activeSelf) return;
+  ShowNightConfirm(*player);
+  ShowCover(*player, kWhiteCover);
+  // A victim choice lets its chooser pick himself when the WILD may shock themselves.
+  if (markForKill && cultistsCanKillThemselves) ShowMarker(player->cover, false);
+  if (n.saneFunnySwap.activeSelf) OpenFunnySwap();
 }
 
 // How many players the vote summary on screen names is not in the slot, but its text is: the

@@ -223,6 +223,7 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
   ApplyController(slot.gameplayManager);
   RestoreWords();
   RestoreTeamRecognition();
+  RestoreFunniestCount();
   ShowChoiceMarkers();
   gameplayManager->SetCommonWordPreview();
   Log(std::string("loaded ") + roster::SlotFile(loadGame && loadGame->autosave));
@@ -341,6 +342,18 @@ void SaveLoad::RestoreTeamRecognition() {
     if (player->cultNumber >= 1 && player->partnerGuessed) {
       g.cultistsGuesses[static_cast<std::size_t>(player->cultNumber - 1)] += 0.5f;
     }
+  }
+}
+
+// The funniest count is not in the slot, but every SANE player's confirmed picks are, each night's
+// after the last. Until the count restarts at the end of the second day's vote they are all the
+// first night's, so the count, and the funniest player it names, are the live game's; later the
+// nights' picks can no longer be told apart and the count starts afresh.
+void SaveLoad::RestoreFunniestCount() {
+  const GameplayManager& g = *gameplayManager;
+  if (g.dayNum > 2 || (g.dayNum == 2 && !g.day)) return;
+  for (const Player* picker : g.players) {
+    for (Player* picked : picker->cultGuesses) ++picked->timesGuessed;
   }
 }
 

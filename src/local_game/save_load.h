@@ -52,6 +52,7 @@ class SaveLoad : public core::Behaviour {
   void RestoreWords();
   void RestoreWords(Player& player);
   void RestoreTeamRecognition();
+  void RestoreFunniestCount();
   void ShowChoiceMarkers();
   std::vector<Player*> PlayersNamed(const std::string& name) const;
 

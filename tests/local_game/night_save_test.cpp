@@ -1,12 +1,14 @@
-// A night saved in the middle of a WILD player's victim choice, through the game's own buttons,
-// and loaded in a new App: the choice is open again on the same victim, and the pair that had
-// recognised one side before the save completes its recognition and shocks its victim.
+// Nights saved through the game's own buttons and loaded in a new App: a WILD player's victim
+// choice is open again on the same victim, and the pair that had recognised one side before the save
+// completes its recognition and shocks its victim; every night choice shows what the live game
+// showed; and the first night's funniest player is still named on a second day loaded and won.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/services/file_io.h"
 #include "platform/services/storage.h"
+#include "platform/ui/canvas.h"
 #include "table/night_table.h"
 
 namespace ww::testing {
@@ -102,6 +104,109 @@ TEST_F(NightSave, TheSlotOfTheVictimChoiceIsTheCommittedOne) {
       std::filesystem::path(WW_SOURCE_DIR) / "tests/local_game/golden/night_victim_choice.xml";
   if (std::getenv("WW_UPDATE_GOLDEN")) WriteFile(golden, slot);
   EXPECT_EQ(slot, services::ReadWholeFile(golden).value_or("")) << "the committed slot is " << golden;
+}
+
+// What a player sees of the night's choice panels: which are shown, which buttons can be pressed,
+// and what their captions say.
+std::string NightChoiceOnScreen(const ui::Canvas& canvas) {
+  std::string seen;
+  for (const char* name : {"nightGuess", "nightGuessCultResponse", "saneFunnySwap", "nightGuessGuessButton",
+                           "nightGuessSubmitButton", "nightGuessNoIdeaButton", "cultistsGuessResultButton",
+                           "saneFunnySwapOkButton"}) {
+    const auto& widget = canvas.Require<ui::Widget>(name);
+    seen += std::string(name) + (widget.ActiveInHierarchy() ? " shown" : " hidden");
+    if (const auto* button = dynamic_cast<const ui::Button*>(&widget); button && widget.ActiveInHierarchy()) {
+      seen += button->interactable ? " enabled" : " disabled";
+      seen += " \"" + canvas.Require<ui::Label>(std::string(name) + "Text").text + "\"";
+    }
+    seen += "\n";
+  }
+  return seen;
+}
+
+const std::string kPassTurn = "hold showRoleButton 1.1\nclick nightGuessNoIdeaButton\n";
+
+struct OpenChoice {
+  const char* name;
+  int power;
+  std::string turns;  // the night up to the save, from ANA's turn on
+  std::string next;   // the choice going on after the load
+};
+
+void PrintTo(const OpenChoice& choice, std::ostream* os) { *os << choice.name; }
+
+class NightChoiceSave : public NightTable, public ::testing::WithParamInterface<OpenChoice> {};
+
+// A slot saved in any of the night's choices shows, after the load, exactly what the live game
+// showed: one confirm button, the night player's side's, with its caption, and a choice that goes on.
+TEST_P(NightChoiceSave, ShowsTheChoiceAsTheLiveGameDid) {
+  StartGame(GetParam().power);
+  StartNight();
+  Play(GetParam().turns + "click SaveGameButton\n");
+  const std::string live = NightChoiceOnScreen(*device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName));
+
+  NewApp();
+  Play("open Gameplay\nclick LoadGameButton\nclick LoadSaveButton\nwait 2\n");
+  EXPECT_EQ(NightChoiceOnScreen(*device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName)), live);
+  Play(GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachChoice, NightChoiceSave,
+    ::testing::Values(
+        OpenChoice{"SanePick", 0, "hold showRoleButton 1.1\ntap DANI\n",
+                   "expect nightGuessGuessButtonText.text == OK\nclick nightGuessGuessButton\n"
+                   "expect player:ANA.cultGuesses[0].playerName == DANI\n"},
+        OpenChoice{"WildGuess", 0, kPassTurn + "hold showRoleButton 1.1\n",
+                   "tap CILI\nexpect nightGuessSubmitButton.interactable == true\n"
+                   "click nightGuessSubmitButton\nexpect player:BELA.partnerGuessed == true\n"},
+        OpenChoice{"VictimChoice", 0,
+                   kPassTurn + "hold showRoleButton 1.1\ntap CILI\nclick nightGuessSubmitButton\n",
+                   "tap EDIT\nclick cultistsGuessResultButton\n"
+                   "expect player:BELA.playerMarkedForKill.playerName == EDIT\n"},
+        OpenChoice{"FunnySwap", 3, "hold showRoleButton 1.1\ntap EDIT\nclick nightGuessGuessButton\n",
+                   "tap DANI\nexpect saneFunnySwapOkButton.interactable == true\n"
+                   "click saneFunnySwapOkButton\n"
+                   "expect player:ANA.funnySwappingPlayer.playerName == DANI\n"}),
+    [](const auto& choice) { return std::string(choice.param.name); });
+
+// The funniest picks of the first night are the only picks the players' records hold on the second
+// day, so a game loaded then and won that day still names its funniest player.
+TEST_F(NightSave, ASecondDayLoadedAndWonNamesTheFirstNightsFunniestPlayer) {
+  StartGame();
+  StartNight();
+  Play(Pick("DANI") + Pass() + Pass() + Pick("ANA") + Pick("DANI") + R"(
+click NextDayStartsOkButton
+click CultistsAttemptSummaryOkButton
+expect GameplayManager.dayNum == 2
+expect dayStart.active == true
+click SaveGameButton
+)");
+  NewApp();
+  Play(R"(open Gameplay
+click LoadGameButton
+click LoadSaveButton
+wait 2
+expect dayStart.active == true
+click StartTimerButton
+tap ANA
+type "orchard"
+tap BELA
+type "pie"
+tap CILI
+type "cider"
+tap DANI
+type "core"
+tap EDIT
+type "tree"
+click timerSkipButton
+tap BELA
+tap CILI
+click killPlayerButton
+expect gameSummary.active == true
+expect outcomeText.text == "The SANE team wins!\nFunniest player: DANI"
+expect player:DANI.clown.active == true
+)");
 }
 
 }  // namespace
