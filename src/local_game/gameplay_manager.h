@@ -271,6 +271,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ResumeOpenChoice();
   void ResumeNightChoice();
   void ResumeVoteSummary();
+  void ResumeMagnifiedButtons();
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();

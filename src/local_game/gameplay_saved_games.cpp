@@ -2,6 +2,7 @@
 // starting a game from a slot on top of the seat file's seating.
 #include <algorithm>
 
+#include "local_game/endgame_screen.h"
 #include "local_game/gameplay_day.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
@@ -77,6 +78,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   ResumeOpenChoice();
   ResumeNightChoice();
   ResumeVoteSummary();
+  ResumeMagnifiedButtons();
 }
 
 // What the slot does not keep but its flags tell: the role screen is skipped from the first night
@@ -111,6 +113,15 @@ void GameplayManager::ResumeNightChoice() {
   // A victim choice lets its chooser pick himself when the WILD may shock themselves.
   if (markForKill && cultistsCanKillThemselves) ShowMarker(player->cover, false);
   if (n.saneFunnySwap.activeSelf) OpenFunnySwap();
+}
+
+// The magnified view's button groups are not in the slot: the vote's from the revealed words to the
+// end of the day's vote, the sudden death's while it lasts.
+void GameplayManager::ResumeMagnifiedButtons() {
+  EndgameScreen& e = *endgame_;
+  e.magnifyDayVoteButtons.SetActive(day && !suddenDeathBool &&
+                                    (e.voting.activeSelf || e.voteSummary.activeSelf));
+  e.magnifySuddenDeathButtons.SetActive(suddenDeathBool);
 }
 
 // How many players the vote summary on screen names is not in the slot, but its text is: the

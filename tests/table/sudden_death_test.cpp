@@ -1,5 +1,5 @@
 // The sudden death at the table: the press-and-hold on a token and on its magnified word button,
-// the armed buttons, and the summary a decision leads to.
+// the armed buttons, the summary a decision leads to, and a sudden death loaded from a slot.
 #include <gtest/gtest.h>
 
 #include "local_game/gameplay_manager.h"
@@ -7,6 +7,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/canvas.h"
+#include "roster/load_game.h"
 #include "text/text_scene_fixture.h"
 
 namespace ww::testing {
@@ -113,6 +114,23 @@ TEST_F(SuddenDeath, BeginsWithTheActionPanelAndThePlayersInIt) {
   EXPECT_TRUE(At("DANI").cover->activeSelf);
   EXPECT_EQ(At("DANI").cover->color, manager->blue);
   EXPECT_FALSE(At("ANA").cover->activeSelf);
+}
+
+// The slot does not keep which buttons the magnified view offers; a sudden death loaded from it
+// offers its own, as the live one does, and not the vote's.
+TEST_F(SuddenDeath, ALoadedSuddenDeathOffersItsOwnMagnifiedButtons) {
+  manager->SaveGameButton();
+  auto& loadGame = *device->app.FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
+  loadGame.load = true;
+  loadGame.autosave = false;
+  ASSERT_TRUE(device->Open("Gameplay"));
+  Frames(3);
+  manager = device->app.FindAs<GameplayManager>(GameplayManager::kObjectName);
+  canvas = device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
+  ASSERT_TRUE(manager->suddenDeathBool);
+  EXPECT_TRUE(Widget("suddenDeath").activeSelf);
+  EXPECT_FALSE(Widget("magnifyDayVoteButtons").activeSelf);
+  EXPECT_TRUE(Widget("magnifySuddenDeathButtons").activeSelf);
 }
 
 // A gesture is made either on the token at the table or on its word button in the magnified row.
