@@ -268,6 +268,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void StartLoadedGame();
   core::Sequence ApplySavedGame(roster::Slot slot);
   void ResumeMeeting();
+  void ResumeWriting();
   void ResumeOpenChoice();
   void ResumeNightChoice();
   void ResumeVoteSummary();

@@ -1,6 +1,7 @@
 // The controller's side of saved games: the menu's save and load buttons, the autosave hook, and
 // starting a game from a slot on top of the seat file's seating.
 #include <algorithm>
+#include <cmath>
 
 #include "local_game/endgame_screen.h"
 #include "local_game/gameplay_day.h"
@@ -75,6 +76,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   saveLoad_->LoadData(slot);
   NumberTeamMembers();
   ResumeMeeting();
+  ResumeWriting();
   ResumeOpenChoice();
   ResumeNightChoice();
   ResumeVoteSummary();
@@ -89,6 +91,19 @@ void GameplayManager::ResumeMeeting() {
   const Player& player = *nightOrder[static_cast<std::size_t>(playerTurn)];
   FillMeeting(player);
   PrepareRoleScreen(player);
+}
+
+// The writing time left is not in the slot: a writing loaded from it goes on as after the timer
+// ran out, until the finalize button ends it.
+void GameplayManager::ResumeWriting() {
+  if (!writeWordsBool) return;
+  DayScreen& d = *dayScreen_;
+  timerActive = false;
+  time = 0;
+  d.timerText.text = std::to_string(std::lround(time));
+  d.timerText.SetActive(true);
+  d.timerSkipButton.SetActive(true);
+  d.skipButtonText.text = Text("finalizeWordsString");
 }
 
 // The token held in an open victim choice or partner guess is the pick that a tap on another
