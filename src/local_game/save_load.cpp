@@ -61,6 +61,7 @@ void RestoreShown(ui::Widget& element, const std::string& state) {
 
 std::vector<std::string> Names(const std::vector<Player*>& players) {
   std::vector<std::string> names;
+  names.reserve(players.size());
   for (const Player* player : players) names.push_back(player ? player->playerName : std::string());
   return names;
 }
@@ -123,6 +124,7 @@ void SaveLoad::Write(bool autosave) {
 
 roster::Slot SaveLoad::Capture() const {
   roster::Slot slot;
+  slot.players.reserve(gameplayManager->players.size());
   for (const Player* p : gameplayManager->players) {
     SlotPlayer& s = slot.players.emplace_back();
     s.playerName = p->playerName;
@@ -143,6 +145,7 @@ roster::Slot SaveLoad::Capture() const {
     s.skipPlayer = p->skipPlayer;
     s.partnerGuesses = Names(p->partnerGuesses);
     s.cultGuesses = Names(p->cultGuesses);
+    s.ui.reserve(p->uiElements.size());
     for (const ui::Widget* element : p->uiElements) s.ui.push_back(PlayerState(*element));
   }
   const GameplayManager& g = *gameplayManager;
@@ -156,6 +159,7 @@ roster::Slot SaveLoad::Capture() const {
   c.markForKill = g.markForKill;
   c.day = g.day;
   c.suddenDeathBool = g.suddenDeathBool;
+  c.ui.reserve(g.uiElements.size());
   for (const ui::Widget* element : g.uiElements) c.ui.push_back(ControllerState(*element));
   return slot;
 }
