@@ -67,6 +67,8 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
       confirmation(c.Require<ui::Widget>("confirmation")),
       avatarConfirmButtonText(c.Require<ui::Label>("avatarConfirmButtonText")),
       handTheDeviceText(c.Require<ui::Label>("handTheDeviceText")),
+      meetingNight(c.Require<ui::Widget>("meetingNight")),
+      nightHeaderText(c.Require<ui::Label>("nightHeaderText")),
       showRole(c.Require<ui::Widget>("showRole")),
       showRoleAvatar(c.Require<ui::Image>("showRoleAvatar")),
       showRoleAvatarInitial(c.Require<ui::Label>("showRoleAvatarInitial")),

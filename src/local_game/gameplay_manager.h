@@ -275,6 +275,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void CompleteCommonWordEdit();
   void OpenCommonWordKeyboard(const std::string& text);
   void FillMeeting(const Player& player);
+  void ShowMeetingTime();
   void PrepareRoleScreen(const Player& player);
   void EndRoleMeeting();
   std::string DayText() const;

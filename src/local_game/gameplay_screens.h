@@ -44,6 +44,8 @@ struct GameplayManager::Screens {
   ui::Widget& confirmation;
   ui::Label& avatarConfirmButtonText;
   ui::Label& handTheDeviceText;
+  ui::Widget& meetingNight;
+  ui::Label& nightHeaderText;
   ui::Widget& showRole;
   ui::Image& showRoleAvatar;
   ui::Label& showRoleAvatarInitial;

@@ -61,6 +61,15 @@ void GameplayManager::FillMeeting(const Player& player) {
   const std::string& yourTurn = Text("playerConfirmationString");
   s.avatarConfirmButtonText.text = yourTurn + player.playerName;
   s.holdToSeeRoleButtonText.text = yourTurn + player.playerName + "\n(" + Text("holdToSeeRoleString") + ")";
+  ShowMeetingTime();
+}
+
+// The night's turns pass the device round like the role meeting, so the night sky and its number
+// tell the table which of the two is going on.
+void GameplayManager::ShowMeetingTime() {
+  Screens& s = *screens_;
+  s.meetingNight.SetActive(!day);
+  s.nightHeaderText.text = day ? std::string() : Text("nightHeaderString") + " " + std::to_string(dayNum);
 }
 
 void GameplayManager::PrepareRoleScreen(const Player& player) {

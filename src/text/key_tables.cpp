@@ -214,6 +214,7 @@ constexpr KeyTarget kTargets[] = {
     {S::kLocalGame, "NextDayStartedText", K::Widget, "nextDayStartedText", 0, C::None},
     {S::kLocalGame, "NextDayStartsHeaderText", K::Widget, "nextDayStartsHeaderText", 0, C::None},
     {S::kLocalGame, "NextDayStartsText", K::Widget, "nextDayStartsText", 0, C::None},
+    {S::kLocalGame, "NightHeaderText", K::Held, "nightHeaderString", 0, C::None},
     {S::kLocalGame, "NightIsComingText", K::Held, "nightIsComingString", 0, C::None},
     {S::kLocalGame, "NoButton", K::Group, "noButtonsTexts", 0, C::None},
     {S::kLocalGame, "NotYourPartnerText", K::Held, "notYourPartnerString", 0, C::None},

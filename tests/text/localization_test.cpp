@@ -113,7 +113,7 @@ TEST_F(TextTable, MissingKeyKeepsTheDesignTextAndLaterTextsWin) {
   auto device = Offline(R"(<string name="RoomText">First</string><string name="RoomText">Second</string>)");
   ASSERT_TRUE(device->Open("MainMenu"));
   EXPECT_EQ(Shown(*device, "roomText"), "Second");
-  EXPECT_EQ(Shown(*device, "timeText"), "timeText");
+  EXPECT_EQ(Shown(*device, "timeText"), "Time");
 }
 
 TEST_F(TextTable, TheHungarianDictionariesSelectTheHungarianFile) {
@@ -144,7 +144,7 @@ TEST_F(TextTable, UnreadableLanguageFileStillLetsTheSceneLoad) {
   device->app.Get<services::Storage>().Write("/Languages/english.xml", "<resources><string name=");
   core::LogRecorder log(device->app.log());
   ASSERT_TRUE(device->Open("MainMenu"));
-  EXPECT_EQ(Shown(*device, "roomText"), "roomText");
+  EXPECT_EQ(Shown(*device, "roomText"), "Room");
   EXPECT_TRUE(log.Contains("language file english.xml cannot be read; the scene keeps its built-in texts"));
 }
 

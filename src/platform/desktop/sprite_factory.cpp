@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
 
 namespace ww::desktop {
 namespace {
@@ -36,6 +39,29 @@ float Segment(Point p, Point a, Point b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Signed distance to a closed polygon, negative inside (even-odd rule).
+float Polygon(Point p, std::initializer_list<Point> corners) {
+  float distance = std::numeric_limits<float>::max();
+  bool inside = false;
+  Point a = *(corners.end() - 1);
+  for (Point b : corners) {
+    distance = std::min(distance, Segment(p, a, b));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    a = b;
+  }
+  return inside ? -distance : distance;
+}
+
+// Distance to the arc of radius r round c between two angles (radians, clockwise from +x since y
+// points down).
+float Arc(Point p, Point c, float r, float from, float to) {
+  const float angle = std::atan2(p.y - c.y, p.x - c.x);
+  if (angle >= from && angle <= to) return std::abs(Circle(p, c, r));
+  const Point start{c.x + r * std::cos(from), c.y + r * std::sin(from)};
+  const Point end{c.x + r * std::cos(to), c.y + r * std::sin(to)};
+  return std::min(std::hypot(p.x - start.x, p.y - start.y), std::hypot(p.x - end.x, p.y - end.y));
 }
 
 // Puts a shade over another, both unpremultiplied.
@@ -158,6 +184,81 @@ SpriteImage ArrowDown() {
   });
 }
 
+// The token badges are drawn in the tint colour with a near-black outline and glyph, so that
+// they read on a photo, on a light token and on the dark table alike.
+constexpr float kInk = 0.1f;  // brightness of outlines and glyphs
+constexpr int kBadge = 160;   // pixels of a badge
+constexpr Point kBadgeCentre{80, 80};
+
+// A shape of signed distance d, filled with the tint and outlined in ink.
+Shade Outlined(float d, float outline) {
+  const float fill = Coverage(d);
+  return {kInk + (1 - kInk) * fill, Coverage(d - outline)};
+}
+
+// A tinted disc with an ink rim and an ink glyph of signed distance glyph.
+Shade Badge(Point p, float glyph) {
+  const float disc = Circle(p, kBadgeCentre, 78);
+  const float face = Coverage(disc + 10) * (1 - Coverage(glyph));
+  return {kInk + (1 - kInk) * face, Coverage(disc)};
+}
+
+// A lightning bolt alone, big enough to lie across a token.
+SpriteImage BoltMark() {
+  return Draw("boltMark", kBadge, kBadge, {0, 0, 0, 0}, [](Point p) {
+    const float bolt = Polygon(p, {{88, 8}, {124, 8}, {98, 60}, {126, 60}, {58, 152}, {72, 90}, {40, 90}});
+    return Outlined(bolt, 9);
+  });
+}
+
+// A clown's face: eyes, a round nose and a wide smile.
+SpriteImage ClownBadge() {
+  return Draw("clownBadge", kBadge, kBadge, {0, 0, 0, 0}, [](Point p) {
+    const float eyes = std::min(Circle(p, {56, 58}, 10), Circle(p, {104, 58}, 10));
+    const float nose = Circle(p, {80, 84}, 13);
+    const float pi = std::numbers::pi_v<float>;
+    const float smile = Arc(p, {80, 78}, 40, pi * 0.18f, pi * 0.82f) - 7;
+    return Badge(p, std::min({eyes, nose, smile}));
+  });
+}
+
+// Two linked rings: a pair, for a partner guess and a handshake.
+SpriteImage LinkBadge() {
+  return Draw("linkBadge", kBadge, kBadge, {0, 0, 0, 0}, [](Point p) {
+    const float left = std::abs(Circle(p, {60, 80}, 28)) - 7;
+    const float right = std::abs(Circle(p, {100, 80}, 28)) - 7;
+    return Badge(p, std::min(left, right));
+  });
+}
+
+// A three-pointed crown for the winners.
+SpriteImage CrownBadge() {
+  return Draw("crownBadge", kBadge, kBadge, {0, 0, 0, 0}, [](Point p) {
+    const float body =
+        Polygon(p, {{36, 110}, {36, 56}, {58, 82}, {80, 42}, {102, 82}, {124, 56}, {124, 110}});
+    const float jewels = std::min({Circle(p, {36, 52}, 8), Circle(p, {80, 38}, 8), Circle(p, {124, 52}, 8)});
+    return Badge(p, std::min(body, jewels));
+  });
+}
+
+// A thick ring with four pointers aimed at the chosen token.
+SpriteImage TargetRing() {
+  return Draw("targetRing", 256, 256, {0, 0, 0, 0}, [](Point p) {
+    const float ring = std::abs(Circle(p, {128, 128}, 112)) - 9;
+    const float pointers = std::min(
+        {Polygon(p, {{112, 4}, {144, 4}, {128, 34}}), Polygon(p, {{112, 252}, {144, 252}, {128, 222}}),
+         Polygon(p, {{4, 112}, {4, 144}, {34, 128}}), Polygon(p, {{252, 112}, {252, 144}, {222, 128}})});
+    return Outlined(std::min(ring, pointers), 4);
+  });
+}
+
+// A new moon's sickle: a disc with an offset disc cut out of it.
+SpriteImage Crescent() {
+  return Draw("crescent", 128, 128, {0, 0, 0, 0}, [](Point p) {
+    return Shade{1, Coverage(std::max(Circle(p, {64, 64}, 60), -Circle(p, {90, 48}, 52)))};
+  });
+}
+
 // Stands in for a character that no font has.
 SpriteImage GlyphBox() {
   return Draw("glyphBox", 24, 24, {6, 6, 6, 6}, [](Point p) {
@@ -188,6 +289,12 @@ std::vector<SpriteImage> MakeBuiltInSprites() {
   sprites.push_back(Cross());
   sprites.push_back(ArrowDown());
   sprites.push_back(GlyphBox());
+  sprites.push_back(BoltMark());
+  sprites.push_back(ClownBadge());
+  sprites.push_back(LinkBadge());
+  sprites.push_back(CrownBadge());
+  sprites.push_back(TargetRing());
+  sprites.push_back(Crescent());
   return sprites;
 }
 

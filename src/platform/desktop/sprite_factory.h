@@ -1,5 +1,6 @@
 // The built-in sprites, drawn in code from distance functions: rounded panels and buttons, circles
-// and markers, fill bars, check marks, arrows. White shapes with alpha, tinted when drawn.
+// and markers, fill bars, check marks, arrows and the token badges. Grey shapes with alpha, tinted
+// when drawn.
 #pragma once
 
 #include <array>
