@@ -29,29 +29,34 @@ bool LooksGreen(const ui::Color& color) { return color.g * 255 > 100; }
 
 // A player's element: a panel keeps whether it is shown, a label its text, an image whether it
 // is tinted green or red; any other kind keeps nothing but its place.
-std::string PlayerState(const ui::Widget& element) {
+void PlayerState(const ui::Widget& element, std::string& state) {
   switch (element.kind()) {
     case ui::WidgetKind::Panel:
-      return FlagText(element.activeSelf);
+      state = FlagText(element.activeSelf);
+      break;
     case ui::WidgetKind::Label:
-      return static_cast<const ui::Label&>(element).text;
+      state = static_cast<const ui::Label&>(element).text;
+      break;
     case ui::WidgetKind::Image:
-      return LooksGreen(element.color) ? "Green" : "Red";
+      state = LooksGreen(element.color) ? "Green" : "Red";
+      break;
     default:
-      return {};
+      state.clear();
   }
 }
 
 // A controller's element: as a player's, except that an image keeps nothing ("null", it shows the
 // night player on a load) and a button keeps whether it can be pressed.
-std::string ControllerState(const ui::Widget& element) {
+void ControllerState(const ui::Widget& element, std::string& state) {
   switch (element.kind()) {
     case ui::WidgetKind::Image:
-      return "null";
+      state = "null";
+      break;
     case ui::WidgetKind::Button:
-      return FlagText(static_cast<const ui::Button&>(element).interactable);
+      state = FlagText(static_cast<const ui::Button&>(element).interactable);
+      break;
     default:
-      return PlayerState(element);
+      PlayerState(element, state);
   }
 }
 
@@ -59,10 +64,22 @@ void RestoreShown(ui::Widget& element, const std::string& state) {
   if (state == "True" || state == "False") element.SetActive(state == "True");
 }
 
-std::vector<std::string> Names(const std::vector<Player*>& players) {
-  std::vector<std::string> names;
-  for (const Player* player : players) names.push_back(player ? player->playerName : std::string());
-  return names;
+// Assignments into the lists a capture before left, so that their strings keep their storage.
+void AssignNames(std::vector<std::string>& names, const std::vector<Player*>& players) {
+  names.resize(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i]) {
+      names[i] = players[i]->playerName;
+    } else {
+      names[i].clear();
+    }
+  }
+}
+
+template <class State>
+void AssignStates(std::vector<std::string>& states, const std::vector<ui::Widget*>& elements, State state) {
+  states.resize(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) state(*elements[i], states[i]);
 }
 
 }  // namespace
@@ -121,10 +138,14 @@ void SaveLoad::Write(bool autosave) {
   }
 }
 
-roster::Slot SaveLoad::Capture() const {
-  roster::Slot slot;
-  for (const Player* p : gameplayManager->players) {
-    SlotPlayer& s = slot.players.emplace_back();
+// Fills the slot kept from the last capture: a game saves about once a frame, and its strings
+// then need no new storage.
+const roster::Slot& SaveLoad::Capture() {
+  roster::Slot& slot = captured_;
+  slot.players.resize(gameplayManager->players.size());
+  for (std::size_t i = 0; i < slot.players.size(); ++i) {
+    const Player* p = gameplayManager->players[i];
+    SlotPlayer& s = slot.players[i];
     s.playerName = p->playerName;
     s.orientation = p->orientation;
     s.cultNumber = p->cultNumber;
@@ -135,19 +156,23 @@ roster::Slot SaveLoad::Capture() const {
     s.cultsGuessed = p->cultsGuessed;
     s.suddenDeath = p->suddenDeath;
     s.partnerGuessed = p->partnerGuessed;
-    s.playerMarkedForKill = p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "";
+    if (p->playerMarkedForKill) {
+      s.playerMarkedForKill = p->playerMarkedForKill->playerName;
+    } else {
+      s.playerMarkedForKill.clear();
+    }
     s.marked = p->marked;
     s.marked2 = p->marked2;
     s.marked3 = p->marked3;
     s.markedByCultNum = p->markedByCultNum;
     s.skipPlayer = p->skipPlayer;
-    s.partnerGuesses = Names(p->partnerGuesses);
-    s.cultGuesses = Names(p->cultGuesses);
-    for (const ui::Widget* element : p->uiElements) s.ui.push_back(PlayerState(*element));
+    AssignNames(s.partnerGuesses, p->partnerGuesses);
+    AssignNames(s.cultGuesses, p->cultGuesses);
+    AssignStates(s.ui, p->uiElements, PlayerState);
   }
   const GameplayManager& g = *gameplayManager;
   SlotController& c = slot.gameplayManager;
-  c.playersToKillFrom = Names(g.playersToKillFrom);
+  AssignNames(c.playersToKillFrom, g.playersToKillFrom);
   c.playerTurn = g.playerTurn;
   c.correctGuess = g.correctGuess;
   c.dayNum = g.dayNum;
@@ -156,7 +181,7 @@ roster::Slot SaveLoad::Capture() const {
   c.markForKill = g.markForKill;
   c.day = g.day;
   c.suddenDeathBool = g.suddenDeathBool;
-  for (const ui::Widget* element : g.uiElements) c.ui.push_back(ControllerState(*element));
+  AssignStates(c.ui, g.uiElements, ControllerState);
   return slot;
 }
 

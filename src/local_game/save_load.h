@@ -42,7 +42,7 @@ class SaveLoad : public core::Behaviour {
  private:
   void Write(bool autosave);
   void WriteDueAutosave();
-  roster::Slot Capture() const;
+  const roster::Slot& Capture();
   // Why the slot cannot belong to any game, or empty.
   std::string Implausible(const roster::Slot& slot) const;
   // Why the slot does not belong to the seated players, or empty.
@@ -57,6 +57,7 @@ class SaveLoad : public core::Behaviour {
   std::vector<Player*> PlayersNamed(const std::string& name) const;
 
   bool autosaveDue_ = false;
+  roster::Slot captured_;
 };
 
 // The names of the controller's elements a slot keeps, in slot order; a new one goes at the end.

@@ -1,6 +1,7 @@
 // Saved games across Apps: a night state of two teams comes back in a new App over the same data folder
 // with roles, flags, choices and the panel shown, each team's recognition rebuilt, and no autosave
-// written by the start of the load; a slot outlives a writer killed in the middle of a save.
+// written by the start of the load; a slot outlives a writer killed in the middle of a save; the
+// autosave of a frame holds its last step.
 #include "local_game/save_load.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,30 @@ std::vector<std::string> Names(const std::vector<Player*>& players) {
   std::vector<std::string> names;
   for (const Player* p : players) names.push_back(p->playerName);
   return names;
+}
+
+// Two steps and a save from the menu inside one frame.
+core::Sequence TwoStepsAndAMenuSave(GameplayManager& manager, services::Storage& storage,
+                                    std::string& saved) {
+  co_await core::NextFrame();
+  manager.dayNum = 7;
+  manager.SaveData(true);
+  manager.dayNum = 8;
+  manager.SaveData(true);
+  manager.SaveData(false);
+  saved = storage.Read("save.xml").value_or("");
+}
+
+// The autosave is written once a frame: once the frame is over it holds what the last step left;
+// the menu's save does not wait for the end of the frame.
+TEST_F(SavedGames, TheAutosaveOfAFrameHoldsItsLastStepAndAMenuSaveIsWrittenAtOnce) {
+  auto device = NewDevice();
+  GameplayManager& manager = Open(*device);
+  std::string saved;
+  manager.StartSequence(TwoStepsAndAMenuSave(manager, device->app.Get<services::Storage>(), saved));
+  device->app.Frame(kFrame);
+  EXPECT_NE(saved.find("<DayNum>8</DayNum>"), std::string::npos) << saved;
+  EXPECT_NE(Slot(*device, "autosave.xml").find("<DayNum>8</DayNum>"), std::string::npos);
 }
 
 TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
