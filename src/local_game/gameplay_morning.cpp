@@ -1,5 +1,6 @@
 // The morning after the night report: the extra-IQ rescue, then a win, the sudden death, a day with
 // words, or, once every living WILD team has recognised itself, a day that goes straight to the vote.
+#include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
@@ -74,6 +75,7 @@ void GameplayManager::OpenDayVoteMorning() {
   n.writeWords.SetActive(false);
   screens_->startUp.SetActive(false);
   n.voting.SetActive(true);
+  dayScreen_->magnifyDayVoteButtons.SetActive(true);
   n.nightGuess.SetActive(false);
   n.nightGuessCultResponse.SetActive(false);
   nightGuessBool = false;
