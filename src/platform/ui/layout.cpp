@@ -273,11 +273,4 @@ std::unique_ptr<Widget> Layout::Instantiate(std::string_view templateName, std::
   return Builder(data_->origin, key).Make(it->second);
 }
 
-void Layout::AddTemplates(const Layout& other) {
-  // The tree may be shared with other layouts of the same file: this one gets its own.
-  auto merged = std::make_shared<Data>(*data_);
-  for (const auto& [name, node] : other.data_->templates) merged->templates[name] = node;
-  data_ = std::move(merged);
-}
-
 }  // namespace ww::ui

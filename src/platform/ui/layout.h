@@ -38,8 +38,6 @@ class Layout {
   bool HasTemplate(std::string_view name) const;
   // A new widget tree from a template; throws for an unknown template.
   std::unique_ptr<Widget> Instantiate(std::string_view templateName, std::string_view key) const;
-  // Merges the templates of another layout into this one.
-  void AddTemplates(const Layout& other);
 
  private:
   struct Data;
