@@ -59,9 +59,7 @@ void AddPlayerFromGame::AddPlayerBackButton() {
 void AddPlayerFromGame::PlayerName() { nameOfPlayer = playerName_.text; }
 
 void AddPlayerFromGame::ShowPreview(const std::shared_ptr<const ui::Picture>& shown) {
-  image_.sprite = emptyImage_.sprite;
-  image_.color = shown ? ui::Color{} : emptyImage_.color;
-  image_.picture = shown ? shown : emptyImage_.picture;
+  ShowOn(image_, emptyImage_, shown);
 }
 
 void AddPlayerFromGame::OpenCamera() {

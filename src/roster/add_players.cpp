@@ -24,12 +24,6 @@ ui::Label* PlaceholderOf(ui::InputField& field) {
   return nullptr;
 }
 
-void ShowOn(ui::Image& target, const ui::Image& blank, const std::shared_ptr<const ui::Picture>& shown) {
-  target.sprite = blank.sprite;
-  target.color = shown ? ui::Color{} : blank.color;
-  target.picture = shown ? shown : blank.picture;
-}
-
 }  // namespace
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)

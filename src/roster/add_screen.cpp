@@ -116,6 +116,13 @@ core::Sequence AddScreen::ShowLoadMessage(std::string text) {
   if (load == loads_) loadingImageText_.SetActive(false);
 }
 
+void AddScreen::ShowOn(ui::Image& target, const ui::Image& blank,
+                       const std::shared_ptr<const ui::Picture>& shown) {
+  target.sprite = blank.sprite;
+  target.color = shown ? ui::Color{} : blank.color;
+  target.picture = shown ? shown : blank.picture;
+}
+
 void AddScreen::ClearPhoto() {
   ++loads_;
   photoPath.clear();

@@ -71,6 +71,9 @@ class AddScreen : public core::Behaviour {
   void StoreSlot(int slot, const std::string& pictureValue);
   // Shows the chosen photo, or the blank preview for null, on the screen's previews.
   virtual void ShowPreview(const std::shared_ptr<const ui::Picture>& shown) = 0;
+  // One preview: the photo untinted, or for null the blank image's look.
+  static void ShowOn(ui::Image& target, const ui::Image& blank,
+                     const std::shared_ptr<const ui::Picture>& shown);
   PlayerImages* playerImages() const { return playerImages_; }
   // Finds the photo cache, and hides the buttons of a camera application the device lacks.
   void FindServices();
