@@ -41,13 +41,8 @@ AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordD
 void AddPlayers::Awake() {
   canvas_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
   // The add and the edit screen each have their own back and camera buttons.
-  for (const char* name : {"AddPlayerBackButton", "OpenCamera"}) {
-    const bool back = std::string_view(name) == "AddPlayerBackButton";
-    for (ui::Widget* widget : canvas_.FindAll(name)) {
-      if (auto* button = dynamic_cast<ui::Button*>(widget))
-        button->onClick.push_back([this, back] { back ? AddPlayerBackButton() : OpenCamera(); });
-    }
-  }
+  canvas_.OnEachClick("AddPlayerBackButton", [this] { AddPlayerBackButton(); });
+  canvas_.OnEachClick("OpenCamera", [this] { OpenCamera(); });
   canvas_.OnClick("SavePlayer", [this] { SavePlayer(); });
   canvas_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
   canvas_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });

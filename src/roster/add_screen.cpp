@@ -31,13 +31,8 @@ AddScreen::AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton)
 
 void AddScreen::BindPhotoButtons() {
   // The main menu's add and edit screens each have their own photo buttons.
-  for (const char* name : {"AddPhotoFromCamera", "AddPhotoFromGallery"}) {
-    const bool camera = std::string_view(name) == "AddPhotoFromCamera";
-    for (ui::Widget* widget : canvas_.FindAll(name)) {
-      if (auto* button = dynamic_cast<ui::Button*>(widget))
-        button->onClick.push_back([this, camera] { camera ? AddPhotoFromCamera() : AddPhotoFromGallery(); });
-    }
-  }
+  canvas_.OnEachClick("AddPhotoFromCamera", [this] { AddPhotoFromCamera(); });
+  canvas_.OnEachClick("AddPhotoFromGallery", [this] { AddPhotoFromGallery(); });
   canvas_.OnClick("CameraBackButton", [this] { CameraBackButton(); });
 }
 

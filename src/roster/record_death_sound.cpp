@@ -35,10 +35,7 @@ void RecordDeathSound::Awake() {
     button->onPointerUp.push_back([this](const ui::PointerEvent&) { OnButtonUp(); });
     if (ui::Label* caption = CaptionOf(*button)) buttonTexts_.push_back(caption);
   }
-  for (ui::Widget* widget : canvas_.FindAll("PlayRecordedSound")) {
-    if (auto* button = dynamic_cast<ui::Button*>(widget))
-      button->onClick.push_back([this] { PlayRecordedSound(); });
-  }
+  canvas_.OnEachClick("PlayRecordedSound", [this] { PlayRecordedSound(); });
 }
 
 void RecordDeathSound::Start() {

@@ -72,6 +72,12 @@ void Canvas::OnClick(std::string_view buttonName, std::function<void()> handler)
   Require<Button>(buttonName).onClick.push_back(std::move(handler));
 }
 
+void Canvas::OnEachClick(std::string_view buttonName, const std::function<void()>& handler) {
+  for (Widget* widget : FindAll(buttonName)) {
+    if (auto* button = dynamic_cast<Button*>(widget)) button->onClick.push_back(handler);
+  }
+}
+
 void Canvas::PointerDown(Vec2 point) { events_.push_back({Event::Kind::Down, point}); }
 void Canvas::PointerMove(Vec2 point) { events_.push_back({Event::Kind::Move, point}); }
 void Canvas::PointerUp(Vec2 point) { events_.push_back({Event::Kind::Up, point}); }

@@ -69,6 +69,9 @@ class Canvas : public core::Behaviour {
   }
   // Binds a click handler to the button of that name.
   void OnClick(std::string_view buttonName, std::function<void()> handler);
+  // The same handler on every button of that name, for a button repeated on several screens;
+  // none there is no fault.
+  void OnEachClick(std::string_view buttonName, const std::function<void()>& handler);
 
   // Pointer input, handled in the canvas's next Update in the order queued.
   void PointerDown(Vec2 canvasPoint);

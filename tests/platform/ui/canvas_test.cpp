@@ -59,6 +59,20 @@ TEST_F(CanvasTest, PressReachesTheTopMostWidgetThroughItsLabel) {
   EXPECT_EQ(canvas->pointer().selected, canvas->Find("under"));
 }
 
+TEST_F(CanvasTest, OnEachClickBindsEveryButtonOfTheNameShownOrNot) {
+  canvas->OnEachClick("okButton", [this] { clicks.push_back("ok"); });
+  canvas->OnEachClick("overText", [this] { clicks.push_back("label"); });
+  canvas->OnEachClick("nowhere", [this] { clicks.push_back("nowhere"); });
+  Tap({1050, 50});
+  canvas->Find("popup")->SetActive(false);
+  auto buttons = canvas->FindAll("okButton");
+  ASSERT_EQ(buttons.size(), 2u);
+  for (Widget* button : buttons) button->SetActive(true);
+  Tap({1050, 50});
+  Tap({350, 150});  // the label's button keeps only its own handler
+  EXPECT_EQ(clicks, (std::vector<std::string>{"ok", "ok", "over"}));
+}
+
 TEST_F(CanvasTest, NonInteractableWidgetSwallowsThePress) {
   Tap({150, 450});
   EXPECT_TRUE(clicks.empty());
