@@ -12,6 +12,7 @@
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
 #include "platform/services/device.h"
+#include "platform/ui/widgets.h"
 
 namespace ww::local_game {
 namespace {
@@ -31,9 +32,7 @@ std::vector<ui::Widget*> AllNamed(ui::Canvas& canvas, const char* name) {
 }  // namespace
 
 ui::Label& CaptionOf(ui::Button& button) {
-  for (const auto& child : button.children()) {
-    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return *label;
-  }
+  if (ui::Label* label = ui::ChildLabel(button)) return *label;
   throw std::runtime_error("button '" + button.name() + "' has no caption");
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "platform/ui/widgets.h"
 #include "roster/camera_photo.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
@@ -14,17 +15,6 @@
 #include "roster/record_death_sound.h"
 
 namespace ww::roster {
-namespace {
-
-// The label inside a name field that stands in for its text while the field is empty.
-ui::Label* PlaceholderOf(ui::InputField& field) {
-  for (const auto& child : field.children()) {
-    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return label;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)
     : AddScreen(canvas, "TakePhotoButton"),
@@ -64,7 +54,7 @@ void AddPlayers::Update() {
   cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
   if (kamera_.ActiveInHierarchy()) ShowFeed();
   for (ui::InputField* field : {&playerName_, &playerNameEdit_}) {
-    if (ui::Label* placeholder = PlaceholderOf(*field)) placeholder->SetActive(field->text.empty());
+    if (ui::Label* placeholder = ui::ChildLabel(*field)) placeholder->SetActive(field->text.empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/app.h"
 #include "platform/services/microphone.h"
 #include "platform/services/storage.h"
+#include "platform/ui/widgets.h"
 #include "roster/player_files.h"
 #include "text/localization.h"
 
@@ -17,13 +18,6 @@ constexpr const char* kPressedField = "holdToRecordDeathSoundButtonPressedString
 constexpr const char* kPressedEnglish = "Recording... let go to stop";
 constexpr const char* kNoMicrophone = "No microphone found";
 
-ui::Label* CaptionOf(ui::Widget& widget) {
-  for (const auto& child : widget.children()) {
-    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return label;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 RecordDeathSound::RecordDeathSound(ui::Canvas& canvas, const text::Localization* localization)
@@ -33,7 +27,7 @@ void RecordDeathSound::Awake() {
   for (ui::Widget* button : canvas_.FindAll("recordDeathSoundButton")) {
     button->onPointerDown.push_back([this](const ui::PointerEvent&) { OnButtonDown(); });
     button->onPointerUp.push_back([this](const ui::PointerEvent&) { OnButtonUp(); });
-    if (ui::Label* caption = CaptionOf(*button)) buttonTexts_.push_back(caption);
+    if (ui::Label* caption = ui::ChildLabel(*button)) buttonTexts_.push_back(caption);
   }
   canvas_.OnEachClick("PlayRecordedSound", [this] { PlayRecordedSound(); });
 }

@@ -1,6 +1,8 @@
 // Taps on tokens during the night: the funniest pick or partner guess, the funny-swap partner and
 // the victim, each a choice of one token confirmed by its own button.
 #include "table/spawn_player.h"
+
+#include "platform/ui/widgets.h"
 #include "text/localization.h"
 
 namespace ww::table {
@@ -23,15 +25,8 @@ void Mark(Player& token, ui::Image* Player::*marker, const std::vector<bool Play
   if (ui::Image* shown = token.*marker) shown->SetActive(marked);
 }
 
-ui::Label* CaptionOf(ui::Button& button) {
-  for (const auto& child : button.children()) {
-    if (auto* label = dynamic_cast<ui::Label*>(child.get())) return label;
-  }
-  return nullptr;
-}
-
 void Label(ui::Button& button, const std::string& text) {
-  if (ui::Label* caption = CaptionOf(button)) caption->text = text;
+  if (ui::Label* caption = ui::ChildLabel(button)) caption->text = text;
 }
 
 }  // namespace

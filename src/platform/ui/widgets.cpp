@@ -177,4 +177,11 @@ void ScrollView::Reflect(core::Fields& fields) const {
   fields.Add("value", scrollOffset);
 }
 
+Label* ChildLabel(const Widget& widget) {
+  for (const auto& child : widget.children()) {
+    if (auto* label = dynamic_cast<Label*>(child.get())) return label;
+  }
+  return nullptr;
+}
+
 }  // namespace ww::ui

@@ -160,4 +160,8 @@ class ScrollView : public Widget {
   void Reflect(core::Fields& fields) const override;
 };
 
+// The first label directly under a widget: a button's caption, a name field's placeholder; null
+// without one.
+Label* ChildLabel(const Widget& widget);
+
 }  // namespace ww::ui
