@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/core/app.h"
-#include "platform/net/url.h"
 #include "platform/services/deployment.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "platform/services/url.h"
 #include "text/content_digest.h"
 #include "text/localization.h"
 
@@ -112,8 +112,8 @@ core::Sequence Localization::DownloadKind(ContentKind kind) {
   const std::string base = app().Get<services::Deployment>().contentUrl;
   for (const std::string& name : *kind.names) {
     const std::string file = name + kind.extension;
-    co_await DownloadFile(base + net::PercentEncodePath(kind.serverFolder + file), kind.localFolder + file,
-                          file);
+    co_await DownloadFile(base + services::PercentEncodePath(kind.serverFolder + file),
+                          kind.localFolder + file, file);
   }
 }
 

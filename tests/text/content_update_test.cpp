@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/codec/md5.h"
-#include "platform/net/url.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "platform/services/url.h"
 #include "text/content_digest.h"
 #include "text_scene_fixture.h"
 
@@ -27,7 +27,7 @@ std::vector<std::string> ExpectedFiles(bool languages, bool wordlists) {
   if (languages) files = {"english.xml", "hungarian.xml"};
   if (wordlists) {
     for (std::string_view name : text::kDictionaryNames)
-      files.push_back(net::PercentEncodePath(name) + ".txt");
+      files.push_back(services::PercentEncodePath(name) + ".txt");
   }
   return files;
 }

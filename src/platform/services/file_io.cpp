@@ -10,6 +10,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/services/url.h"
+
 namespace ww::services {
 namespace {
 
@@ -76,19 +78,7 @@ bool IsAtomicWriteTemporary(std::string_view fileName) {
 }
 
 std::string FileUrlOf(const std::filesystem::path& absolutePath) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded = "file://";
-  for (const char c : absolutePath.string()) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            std::string_view("-._~/").find(c) != std::string_view::npos;
-    if (unreserved) {
-      encoded += c;
-    } else {
-      encoded += {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
-    }
-  }
-  return encoded;
+  return "file://" + PercentEncodePath(absolutePath.string());
 }
 
 }  // namespace ww::services

@@ -20,8 +20,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // leaves one behind, and folder listings skip them so they are never taken for real files.
 bool IsAtomicWriteTemporary(std::string_view fileName);
 
-// "file://" + the absolute path with every byte but the unreserved ones and "/" as %XX: a URL
-// reader decodes the path again, and a raw "%2F" or "#" in a file name must reach it as itself.
+// "file://" + the absolute path, percent-encoded (PercentEncodePath): a URL reader decodes the
+// path again, and a raw "%2F" or "#" in a file name must reach it as itself.
 std::string FileUrlOf(const std::filesystem::path& absolutePath);
 
 }  // namespace ww::services

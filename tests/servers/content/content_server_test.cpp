@@ -13,7 +13,7 @@
 
 #include "platform/codec/md5.h"
 #include "platform/net/curl_http_client.h"
-#include "platform/net/url.h"
+#include "platform/services/url.h"
 #include "servers/content/fixture.h"
 #include "text/dictionary/dictionary_table.h"
 
@@ -62,7 +62,7 @@ class ContentServerTest : public ::testing::Test {
   }
   services::HttpResponse Get(const std::string& relative) {
     services::HttpResponse got;
-    http_.GetText(server_->baseUrl() + net::PercentEncodePath(relative),
+    http_.GetText(server_->baseUrl() + services::PercentEncodePath(relative),
                   [&](const services::HttpResponse& r) { got = r; });
     http_.WaitForAll(5);
     http_.Poll(0);

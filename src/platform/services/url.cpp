@@ -1,7 +1,7 @@
 // Percent-encoding of URL paths.
-#include "platform/net/url.h"
+#include "platform/services/url.h"
 
-namespace ww::net {
+namespace ww::services {
 namespace {
 
 bool KeptAsIs(unsigned char c) {
@@ -28,4 +28,4 @@ std::string PercentEncodePath(std::string_view path) {
   return out;
 }
 
-}  // namespace ww::net
+}  // namespace ww::services

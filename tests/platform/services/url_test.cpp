@@ -1,11 +1,11 @@
 // Percent-encoding of names put into URL paths.
-#include "platform/net/url.h"
+#include "platform/services/url.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace ww::net {
+namespace ww::services {
 namespace {
 
 TEST(PercentEncodePath, KeepsUnreservedCharactersAndSlashesAndEncodesTheRestAsUtf8) {
@@ -26,4 +26,4 @@ TEST(PercentEncodePath, KeepsUnreservedCharactersAndSlashesAndEncodesTheRestAsUt
 }
 
 }  // namespace
-}  // namespace ww::net
+}  // namespace ww::services
