@@ -25,7 +25,7 @@ SquareCrop LocalGameOn720pFrame(int width, int height) { return ScreenSquare(wid
 class Crops : public ::testing::TestWithParam<CropCase> {};
 
 TEST_P(Crops, PlaceTheSquare) {
-  EXPECT_EQ(GetParam().rule(GetParam().width, GetParam().height), GetParam().expected);
+  EXPECT_EQ(GetParam().rule(GetParam().width, GetParam().height), GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
