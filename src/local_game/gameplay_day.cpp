@@ -7,11 +7,11 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
 #include "local_game/seating_table.h"
-#include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/core/clock.h"
 #include "platform/services/file_cache.h"
 #include "platform/services/file_io.h"
+#include "roster/sound_clips.h"
 
 namespace ww::local_game {
 namespace {
@@ -78,7 +78,7 @@ void GameplayManager::LoadDaySounds() {
     auto clip =
         decoded.Get(soundFolder_ / (std::string(name) + ".wav"), [name](const std::filesystem::path& file) {
           const auto bytes = services::ReadWholeFile(file);
-          return bytes ? ClipFromWav(*bytes, name) : nullptr;
+          return bytes ? roster::ClipFromWav(*bytes, name) : nullptr;
         });
     if (!clip) Log(std::string("sound ") + name + " cannot be read");
     return clip;

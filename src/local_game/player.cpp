@@ -4,10 +4,10 @@
 #include "local_game/gameplay_manager.h"
 #include "local_game/seating_table.h"
 #include "local_game/snap_point.h"
-#include "local_game/sound_clips.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
 #include "roster/player_files.h"
+#include "roster/sound_clips.h"
 
 namespace ww::local_game {
 namespace {
@@ -131,7 +131,7 @@ core::Sequence Player::LoadDeathSound() {
   const std::string file = roster::SoundFileName(playerName);
   const auto bytes = app().Get<services::Storage>().Read(file);
   if (!bytes) co_return;
-  deathSound = ClipFromWav(*bytes, file);
+  deathSound = roster::ClipFromWav(*bytes, file);
   if (!deathSound) Log("death sound " + file + " cannot be read");
 }
 

@@ -2,7 +2,6 @@
 // messages for a refused name.
 #include <algorithm>
 
-#include "platform/codec/wav.h"
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
@@ -11,6 +10,7 @@
 #include "roster/player_images.h"
 #include "roster/player_library.h"
 #include "roster/record_death_sound.h"
+#include "roster/sound_clips.h"
 
 namespace ww::roster {
 namespace {
@@ -40,17 +40,12 @@ core::Sequence PlayerLibrary::LoadSound() {
   core::Until done([request] { return request->done; });
   co_await done;
   Forget(request);
-  const auto pcm = request->response.ok() ? codec::DecodeWav(request->response.body) : std::nullopt;
-  if (!pcm) {
+  auto clip = request->response.ok() ? ClipFromWav(request->response.body, file) : nullptr;
+  if (!clip) {
     Log("death sound " + file + " cannot be read" +
         (request->response.ok() ? std::string() : " (" + request->response.error + ")"));
     co_return;
   }
-  auto clip = std::make_shared<services::AudioClip>();
-  clip->name = file;
-  clip->channels = pcm->channels;
-  clip->sampleRate = pcm->sampleRate;
-  clip->samples = pcm->samples;
   recordDeathSound_.deathSound = std::move(clip);
 }
 

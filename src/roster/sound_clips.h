@@ -8,9 +8,9 @@
 
 #include "platform/services/audio.h"
 
-namespace ww::local_game {
+namespace ww::roster {
 
 // Null when the bytes are no 16-bit PCM WAV.
 std::shared_ptr<const services::AudioClip> ClipFromWav(std::string_view bytes, std::string name);
 
-}  // namespace ww::local_game
+}  // namespace ww::roster

@@ -1,9 +1,9 @@
 // WAV bytes to sound clips.
-#include "local_game/sound_clips.h"
+#include "roster/sound_clips.h"
 
 #include "platform/codec/wav.h"
 
-namespace ww::local_game {
+namespace ww::roster {
 
 std::shared_ptr<const services::AudioClip> ClipFromWav(std::string_view bytes, std::string name) {
   auto pcm = codec::DecodeWav(bytes);
@@ -16,4 +16,4 @@ std::shared_ptr<const services::AudioClip> ClipFromWav(std::string_view bytes, s
   return clip;
 }
 
-}  // namespace ww::local_game
+}  // namespace ww::roster
