@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app.h"
+#include "platform/desktop/text_stack.h"
 
 namespace ww::desktop {
 namespace {
@@ -19,12 +20,8 @@ constexpr const char* kLayout = R"({"widgets": [
 class InputRouterTest : public testing::Test {
  protected:
   InputRouterTest()
-      : fonts(app.log()),
-        shaper(fonts),
-        glyphs(fonts, atlas),
-        sprites(atlas, app.log()),
-        text(shaper, glyphs, sprites, atlas.pageSize()),
-        overlay(sprites, text, atlas.pageSize()),
+      : stack(app.log()),
+        overlay(stack.sprites, stack.text, stack.atlas.pageSize()),
         input(nullptr, overlay) {
     app.scenes().RegisterTest("Input", [this](core::Scene& scene) {
       canvas = &scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
@@ -36,12 +33,7 @@ class InputRouterTest : public testing::Test {
   }
 
   core::App app;
-  Atlas atlas;
-  FontSet fonts;
-  TextShaper shaper;
-  GlyphCache glyphs;
-  SpriteSheet sprites;
-  TextPainter text;
+  TextStack stack;
   KeyboardOverlay overlay;
   InputRouter input;
   ui::Canvas* canvas = nullptr;

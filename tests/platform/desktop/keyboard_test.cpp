@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app.h"
-#include "platform/desktop/atlas.h"
 #include "platform/desktop/desktop_keyboard.h"
 #include "platform/desktop/input_router.h"
 #include "platform/desktop/keyboard_overlay.h"
+#include "platform/desktop/text_stack.h"
 
 namespace ww::desktop {
 namespace {
@@ -59,14 +59,8 @@ TEST(DesktopKeyboardTest, AKeyboardTheGameLetGoOfCloses) {
 
 class OverlayTest : public testing::Test {
  protected:
-  OverlayTest()
-      : fonts(app.log()),
-        shaper(fonts),
-        glyphs(fonts, atlas),
-        sprites(atlas, app.log()),
-        text(shaper, glyphs, sprites, atlas.pageSize()),
-        overlay(sprites, text, atlas.pageSize()) {
-    fonts.AddDefaultFamilies();
+  OverlayTest() : stack(app.log()), overlay(stack.sprites, stack.text, stack.atlas.pageSize()) {
+    stack.fonts.AddDefaultFamilies();
     app.services().Set<services::Keyboard>(std::make_unique<DesktopKeyboard>());
     app.scenes().RegisterTest("Field", [this](core::Scene& scene) {
       canvas = &scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
@@ -89,12 +83,7 @@ class OverlayTest : public testing::Test {
   }
 
   core::App app;
-  Atlas atlas;
-  FontSet fonts;
-  TextShaper shaper;
-  GlyphCache glyphs;
-  SpriteSheet sprites;
-  TextPainter text;
+  TextStack stack;
   KeyboardOverlay overlay;
   DesktopKeyboard keyboard;
   ui::Canvas* canvas = nullptr;

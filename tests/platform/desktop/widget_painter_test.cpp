@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/core/app.h"
+#include "platform/desktop/text_stack.h"
 
 namespace ww::desktop {
 namespace {
@@ -37,13 +38,9 @@ class WidgetPainterTest : public testing::Test {
  protected:
   WidgetPainterTest()
       : recorder(app.log()),
-        fonts(app.log()),
-        shaper(fonts),
-        glyphs(fonts, atlas),
-        sprites(atlas, app.log()),
-        text(shaper, glyphs, sprites, atlas.pageSize()),
-        painter(sprites, text, atlas.pageSize(), app.log()) {
-    fonts.AddDefaultFamilies();
+        stack(app.log()),
+        painter(stack.sprites, stack.text, stack.atlas.pageSize(), app.log()) {
+    stack.fonts.AddDefaultFamilies();
     app.scenes().RegisterTest("Paint", [this](core::Scene& scene) {
       canvas = &scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
       canvas->AddLayout(ui::Layout::Parse(kLayout, "test"));
@@ -79,12 +76,7 @@ class WidgetPainterTest : public testing::Test {
 
   core::App app;
   core::LogRecorder recorder;
-  Atlas atlas;
-  FontSet fonts;
-  TextShaper shaper;
-  GlyphCache glyphs;
-  SpriteSheet sprites;
-  TextPainter text;
+  TextStack stack;
   WidgetPainter painter;
   ui::Canvas* canvas = nullptr;
   DrawList list;
