@@ -4,11 +4,13 @@
 // protocol loop, so that a fan-out costs one wake-up per loop rather than one per recipient.
 #pragma once
 
+#include <array>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,10 @@ class EventLoop {
   // On the protocol loop: queued in order, and handed over once the protocol loop's pass ends.
   void Hand(Handover work);
 
+  // On this loop: where its connections read into. They read one at a time and are done with what
+  // they read before they return, so an idle connection holds no read buffer of its own.
+  std::span<char> readBuffer() { return readBuffer_; }
+
  private:
   void WriteAll();
   void Ship();
@@ -64,6 +70,7 @@ class EventLoop {
   std::vector<std::shared_ptr<Session>> unwritten_;
   std::vector<std::shared_ptr<Session>> writing_;
   std::vector<Handover> draining_;
+  std::array<char, 16 * 1024> readBuffer_;
   // The protocol loop's own.
   std::vector<Handover> collected_;
   bool shipPosted_ = false;

@@ -1,25 +1,36 @@
 // The life of one connection of the realtime service.
 #include "servers/realtime/session.h"
 
+#include <sys/socket.h>
+
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
-#include <boost/beast/websocket.hpp>
-#include <span>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/codec/utf8.h"
 
 namespace ww::realtime {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
-namespace websocket = beast::websocket;
 namespace wire = services::wire;
 
 namespace {
 
-constexpr std::size_t kReadChunk = 16 * 1024;
-// A connection keeps a read buffer this large between messages; a larger one is given back.
+// A connection keeps a buffer this large for a message that comes in pieces; a larger one is
+// given back once the message is through.
 constexpr std::size_t kKeptBufferBytes = 16 * 1024;
 constexpr std::size_t kMaximumCloseReason = 120;  // a close frame holds 123 bytes of reason
+// Reads at one readiness before the other connections of the loop get their turn.
+constexpr int kReadsPerTurn = 4;
+// Pieces of one sendmsg; a longer backlog takes more than one call.
+constexpr std::size_t kPiecesPerWrite = 256;
 constexpr const char* kRoomsPath = "/rooms";
 
 bool IsRoomsPath(beast::string_view target) {
@@ -29,12 +40,21 @@ bool IsRoomsPath(beast::string_view target) {
 
 }  // namespace
 
+struct Session::Upgrade {
+  http::request_parser<http::empty_body> request;
+  beast::flat_buffer buffer;
+  UpgradeResponse refusal;
+  std::string accepted;
+};
+
 Session::Session(LoopSocket socket, SessionContext context)
     : context_(context),
-      ws_(std::move(socket)),
-      upgradeDeadline_(ws_.get_executor()),
+      socket_(std::move(socket)),
+      deadline_(socket_.get_executor()),
       limiter_(context.settings.messagesPerSecond, context.settings.messageBurst,
-               context.settings.floodStrikes) {}
+               context.settings.floodStrikes),
+      // Past a generous multiple of the limit a message is not skipped but ends the connection.
+      parser_(static_cast<std::uint64_t>(context.settings.maxMessageBytes) * 16) {}
 
 Session::~Session() = default;
 
@@ -51,94 +71,164 @@ void Session::ToHome(std::function<void()> step) {
 }
 
 void Session::Start() {
-  request_ = std::make_unique<http::request_parser<http::empty_body>>();
-  request_->header_limit(8 * 1024);
-  upgradeDeadline_.expires_after(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
-  upgradeDeadline_.async_wait([self = shared_from_this()](const ErrorCode& error) {
-    if (!error && self->state_ == State::kUpgrading) self->AbortHere();
-  });
+  upgrade_ = std::make_unique<Upgrade>();
+  upgrade_->request.header_limit(8 * 1024);
+  ArmDeadline(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
   http::async_read(
-      ws_.next_layer(), buffer_, *request_,
+      socket_, upgrade_->buffer, upgrade_->request,
       [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnRequest(error); });
 }
 
 void Session::OnRequest(const ErrorCode& error) {
   if (error || state_ != State::kUpgrading) return Finish();
-  const auto& request = request_->get();
-  if (!websocket::is_upgrade(request))
-    return Refuse(http::status::upgrade_required, "this service speaks WebSocket only\n");
+  const auto& request = upgrade_->request.get();
+  if (!beast::websocket::is_upgrade(request))
+    return Refuse(Refusal(http::status::upgrade_required, "this service speaks WebSocket only\n"));
   if (!IsRoomsPath(request.target()))
-    return Refuse(http::status::not_found, "no endpoint " + std::string(request.target()) + "\n");
-  const auto& s = context_.settings;
-  websocket::stream_base::timeout timeout{std::chrono::seconds(s.handshakeTimeoutSeconds),
-                                          std::chrono::seconds(s.idleTimeoutSeconds), true};
-  ws_.set_option(timeout);
-  // Past a generous multiple of the limit a message is not skipped but ends the connection.
-  ws_.read_message_max(static_cast<std::uint64_t>(s.maxMessageBytes) * 16);
-  ws_.binary(true);
-  ws_.auto_fragment(false);
-  ws_.async_accept(request, [self = shared_from_this()](const ErrorCode& e) { self->OnAccepted(e); });
+    return Refuse(Refusal(http::status::not_found, "no endpoint " + std::string(request.target()) + "\n"));
+  if (auto refusal = RefuseHandshake(request)) return Refuse(std::move(*refusal));
+  upgrade_->accepted = SwitchingProtocols(request);
+  boost::asio::async_write(
+      socket_, boost::asio::buffer(upgrade_->accepted),
+      [self = shared_from_this()](const ErrorCode& e, std::size_t) { self->OnUpgraded(e); });
 }
 
-void Session::Refuse(http::status status, std::string text) {
-  refusal_ = std::make_unique<http::response<http::string_body>>(status, 11);
-  refusal_->set(http::field::content_type, "text/plain");
-  refusal_->keep_alive(false);
-  refusal_->body() = std::move(text);
-  refusal_->prepare_payload();
-  http::async_write(ws_.next_layer(), *refusal_,
+void Session::Refuse(UpgradeResponse response) {
+  upgrade_->refusal = std::move(response);
+  http::async_write(socket_, upgrade_->refusal,
                     [self = shared_from_this()](const ErrorCode&, std::size_t) { self->Finish(); });
 }
 
-void Session::OnAccepted(const ErrorCode& error) {
-  upgradeDeadline_.cancel();
-  request_.reset();
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+void Session::OnUpgraded(const ErrorCode& error) {
   if (error || state_ != State::kUpgrading) return Finish();
   state_ = State::kOpen;
+  ErrorCode ignored;
+  socket_.non_blocking(true, ignored);
+  ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
   inHub_ = true;
   ToProtocol([](Session& self) { self.context_.hub.Open(self); });
-  Read();
+  // What the client sent right behind its request starts its frames.
+  const auto early = upgrade_->buffer.data();
+  Parse(std::span<char>(static_cast<char*>(early.data()), early.size()));
+  upgrade_.reset();
+  WaitReadable();
 }
 
-void Session::Read() {
-  ws_.async_read_some(
-      buffer_, kReadChunk,
-      [self = shared_from_this()](const ErrorCode& error, std::size_t bytes) { self->OnRead(error, bytes); });
+void Session::WaitReadable() {
+  socket_.async_wait(LoopSocket::wait_read,
+                     [self = shared_from_this()](const ErrorCode& error) { self->OnReadable(error); });
 }
 
-void Session::OnRead(const ErrorCode& error, std::size_t bytes) {
+void Session::OnReadable(const ErrorCode& error) {
   if (error) return Finish();
-  messageBytes_ += bytes;
+  for (int read = 0; read < kReadsPerTurn; ++read) {
+    switch (ReadSome()) {
+      case ReadResult::kEnded:
+        return Finish();
+      case ReadResult::kDrained:
+        return WaitReadable();
+      case ReadResult::kMore:
+        break;
+    }
+  }
+  boost::asio::post(socket_.get_executor(), [self = shared_from_this()] { self->OnReadable({}); });
+}
+
+// Reads into the loop's buffer, behind what was left of the last read. A short read leaves the
+// socket drained: the wait for readiness that follows asks the kernel afresh.
+Session::ReadResult Session::ReadSome() {
+  if (state_ == State::kDone || !socket_.is_open()) return ReadResult::kEnded;
+  const auto buffer = context_.home.readBuffer();
+  const std::size_t kept = unparsed_.size();
+  std::memcpy(buffer.data(), unparsed_.data(), kept);
+  const ssize_t got = ::recv(socket_.native_handle(), buffer.data() + kept, buffer.size() - kept, 0);
+  if (got == 0) return ReadResult::kEnded;
+  if (got < 0) {
+    if (errno == EINTR) return ReadResult::kMore;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::kDrained : ReadResult::kEnded;
+  }
+  idleTicks_ = 0;
+  const auto received = static_cast<std::size_t>(got);
+  if (state_ == State::kDraining) {
+    unparsed_.clear();
+  } else {
+    Parse(buffer.first(kept + received));
+  }
+  return received < buffer.size() - kept ? ReadResult::kDrained : ReadResult::kMore;
+}
+
+void Session::Parse(std::span<char> bytes) {
+  std::size_t at = 0;
+  while (ReadingFrames()) {
+    const FrameEvent event = parser_.Next(bytes.subspan(at));
+    at += event.consumed;
+    if (event.kind == FrameEvent::Kind::kMore) break;
+    OnFrame(event);
+  }
+  if (ReadingFrames()) {
+    unparsed_.assign(bytes.data() + at, bytes.size() - at);
+  } else {
+    unparsed_.clear();
+  }
+}
+
+bool Session::ReadingFrames() const {
+  return (state_ == State::kOpen || state_ == State::kClosing) && !closeReceived_;
+}
+
+void Session::OnFrame(const FrameEvent& event) {
+  switch (event.kind) {
+    case FrameEvent::Kind::kData:
+      return OnData(event);
+    case FrameEvent::Kind::kPing:
+      // A closing connection answers no pings.
+      if (state_ != State::kOpen) return;
+      AppendControlFrame(ControlOpcode::kPong, event.data, control_);
+      return ScheduleFlush();
+    case FrameEvent::Kind::kClose:
+      // The closing handshake: the client's code goes back to it.
+      return CloseNow(CloseFrame(event.code == kCloseNoStatus ? kCloseNormal : event.code, {}));
+    case FrameEvent::Kind::kFail:
+      return CloseNow(CloseFrame(event.code, {}));
+    case FrameEvent::Kind::kPong:
+    case FrameEvent::Kind::kMore:
+      return;
+  }
+}
+
+void Session::OnData(const FrameEvent& event) {
+  messageBytes_ += event.data.size();
   // An oversized message is read to its end and thrown away as it comes, so it costs no memory.
   if (messageBytes_ > static_cast<std::size_t>(context_.settings.maxMessageBytes)) {
     oversized_ = true;
-    buffer_.clear();
+    message_.clear();
+  } else if (!event.last || !message_.empty()) {
+    message_.append(event.data);
   }
-  if (ws_.is_message_done()) EndOfMessage();
-  if (state_ != State::kDone) Read();
+  if (!event.last) return;
+  // A message that came whole is handled where it was read, without a copy.
+  EndOfMessage(event.text, message_.empty() ? event.data : std::string_view(message_));
+  message_.clear();
+  if (message_.capacity() > kKeptBufferBytes) std::string().swap(message_);
 }
 
-void Session::EndOfMessage() {
+void Session::EndOfMessage(bool text, std::string_view data) {
   const bool oversized = std::exchange(oversized_, false);
   messageBytes_ = 0;
-  if (Serving()) {
-    if (oversized) {
-      limiter_.Strike();
-      SendError(services::ErrorCode::kTooLarge,
-                "a message may hold at most " + std::to_string(context_.settings.maxMessageBytes) + " bytes");
-      if (limiter_.Flooding()) CloseAfterReplies(kClosePolicy, "flooding");
-    } else if (!ws_.got_binary()) {
-      SendError(services::ErrorCode::kMalformed, "frames must be binary msgpack");
-      CloseAfterReplies(kClosePolicy, "malformed frame");
-    } else {
-      const auto data = buffer_.cdata();
-      Dispatch(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    }
+  if (text && !oversized && state_ == State::kOpen && !codec::IsValidUtf8(data))
+    return CloseNow(CloseFrame(kCloseBadPayload, {}));
+  if (!Serving()) return;
+  if (oversized) {
+    limiter_.Strike();
+    SendError(services::ErrorCode::kTooLarge,
+              "a message may hold at most " + std::to_string(context_.settings.maxMessageBytes) + " bytes");
+    if (limiter_.Flooding()) CloseAfterReplies(kClosePolicy, "flooding");
+  } else if (text) {
+    SendError(services::ErrorCode::kMalformed, "frames must be binary msgpack");
+    CloseAfterReplies(kClosePolicy, "malformed frame");
+  } else {
+    Dispatch(data);
   }
-  buffer_.clear();
-  if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
 }
 
 void Session::Dispatch(std::string_view frame) {
@@ -218,21 +308,68 @@ void Session::CloseHere(std::uint16_t code, std::string reason) {
   if (state_ != State::kOpen) return;
   state_ = State::kClosing;
   if (reason.size() > kMaximumCloseReason) reason.resize(kMaximumCloseReason);
-  closeReason_ = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+  closeFrame_ = CloseFrame(code, reason);
+  ArmDeadline(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
   ScheduleFlush();
 }
 
+void Session::CloseNow(std::string frame) {
+  closeReceived_ = true;
+  DropQueue();
+  control_.clear();
+  if (state_ == State::kOpen) {
+    state_ = State::kClosing;
+    closeFrame_ = std::move(frame);
+    ArmDeadline(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
+  }
+  // A close frame of its own that went out before is the answer the client waited for.
+  if (closeWritten_) return TearDown();
+  ScheduleFlush();
+}
+
+void Session::DropQueue() {
+  for (const Payload& payload : queue_) queuedBytes_ -= payload->size();
+  queue_.clear();
+}
+
+// The client has the last word: it ends the stream once it has read everything.
+void Session::TearDown() {
+  state_ = State::kDraining;
+  ErrorCode ignored;
+  socket_.shutdown(LoopSocket::shutdown_send, ignored);
+}
+
+// Whatever waits on the socket returns with an error once it is closed, and the connection
+// finishes then, never inside a send.
 void Session::AbortHere() {
   if (state_ == State::kDone) return;
-  state_ = State::kClosing;
-  closeSent_ = true;
+  state_ = State::kDraining;
   ErrorCode ignored;
-  ws_.next_layer().close(ignored);
+  socket_.close(ignored);
+}
+
+void Session::ArmDeadline(std::chrono::steady_clock::duration after) {
+  const std::uint64_t turn = ++deadlineTurn_;
+  deadline_.expires_after(after);
+  deadline_.async_wait([self = shared_from_this(), turn](const ErrorCode& error) {
+    if (!error && turn == self->deadlineTurn_) self->OnDeadline();
+  });
+}
+
+// Open, a tick comes every half of the idle timeout: the first with nothing read since the one
+// before sends a ping, the second ends the connection. Otherwise the upgrade or the closing
+// handshake took too long.
+void Session::OnDeadline() {
+  if (state_ != State::kOpen || idleTicks_ > 0) return AbortHere();
+  ++idleTicks_;
+  AppendControlFrame(ControlOpcode::kPing, {}, control_);
+  ScheduleFlush();
+  ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
 }
 
 // Everything sent in one pass of the loop leaves as one frame: the payloads are gathered, not copied.
 void Session::ScheduleFlush() {
-  if (writing_ || flushPosted_) return;
+  if (waitingToWrite_ || flushPosted_) return;
   flushPosted_ = true;
   context_.home.WriteAfterPass(shared_from_this());
 }
@@ -243,40 +380,71 @@ void Session::WriteQueued() {
 }
 
 void Session::Flush() {
-  if (writing_ || state_ == State::kDone) return;
-  if (queue_.empty()) {
-    if (state_ != State::kClosing || closeSent_) return;
-    closeSent_ = true;
-    writing_ = true;
-    ws_.async_close(closeReason_, [self = shared_from_this()](const ErrorCode&) { self->writing_ = false; });
-    return;
+  while (!waitingToWrite_ && (state_ == State::kOpen || state_ == State::kClosing)) {
+    if (batch_.empty() && !FillBatch()) return;
+    switch (WriteSome()) {
+      case WriteResult::kBlocked:
+        return WaitWritable();
+      case WriteResult::kFailed:
+        return AbortHere();
+      case WriteResult::kWritten:
+        BatchWritten();
+        break;
+    }
   }
-  inFlight_.swap(queue_);
-  buffers_.clear();
-  for (const Payload& payload : inFlight_) buffers_.emplace_back(payload->data(), payload->size());
-  writing_ = true;
-  // A view of the buffers rather than the vector: the write operation copies its buffer sequence
-  // each time it moves, and a vector would be copied, allocation and all, each time.
-  ws_.async_write(
-      std::span<const boost::asio::const_buffer>(buffers_),
-      [self = shared_from_this()](const ErrorCode& error, std::size_t) { self->OnWritten(error); });
 }
 
-void Session::OnWritten(const ErrorCode& error) {
-  writing_ = false;
-  for (const Payload& payload : inFlight_) queuedBytes_ -= payload->size();
-  inFlight_.clear();
-  if (error) return AbortHere();
-  Flush();
+// The control frames go first, at the boundary of the frames before; the close frame, once
+// there is one, after the last payload queued.
+bool Session::FillBatch() {
+  closeInBatch_ = !closeFrame_.empty();
+  batch_.Fill(std::move(control_), queue_, std::move(closeFrame_));
+  control_.clear();
+  closeFrame_.clear();
+  return !batch_.empty();
+}
+
+// Straight from the pass, without an asynchronous operation: most writes go whole at once.
+Session::WriteResult Session::WriteSome() {
+  iovec pieces[kPiecesPerWrite];
+  for (;;) {
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = batch_.Gather(pieces);
+    const ssize_t sent = ::sendmsg(socket_.native_handle(), &message, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? WriteResult::kBlocked : WriteResult::kFailed;
+    }
+    batch_.Advance(static_cast<std::size_t>(sent));
+    if (batch_.done()) return WriteResult::kWritten;
+  }
+}
+
+void Session::BatchWritten() {
+  for (const Payload& payload : batch_.payloads()) queuedBytes_ -= payload->size();
+  batch_.Clear();
+  if (!std::exchange(closeInBatch_, false)) return;
+  closeWritten_ = true;
+  if (closeReceived_) TearDown();
+}
+
+void Session::WaitWritable() {
+  waitingToWrite_ = true;
+  socket_.async_wait(LoopSocket::wait_write, [self = shared_from_this()](const ErrorCode& error) {
+    self->waitingToWrite_ = false;
+    if (!error) self->Flush();
+  });
 }
 
 void Session::Finish() {
   if (state_ == State::kDone) return;
   state_ = State::kDone;
-  upgradeDeadline_.cancel();
+  deadline_.cancel();
   ErrorCode ignored;
-  ws_.next_layer().close(ignored);
+  socket_.close(ignored);
   queue_.clear();
+  batch_.Clear();
   ToProtocol([inHub = std::exchange(inHub_, false)](Session& self) {
     if (inHub) self.context_.hub.Close(self);
     self.context_.owner.Finished(self);

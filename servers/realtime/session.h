@@ -1,27 +1,28 @@
-// One client connection: the HTTP upgrade on /rooms, the WebSocket read loop with its size and
-// rate limits, and a bounded send queue written as one coalesced frame per loop pass. It runs on
-// its own loop; what it asks of the hub runs on the protocol loop, and the hub's sends and closes
-// reach it through its loop's mailbox.
+// One client connection: the HTTP upgrade on /rooms, then the WebSocket connection on the raw
+// socket: frames read as they arrive with their size and rate limits, pings, the closing
+// handshake and the idle timeout, and a bounded send queue written as one coalesced frame per loop
+// pass with one non-blocking sendmsg. It runs on its own loop; what it asks of the hub runs on the
+// protocol loop, and the hub's sends and closes reach it through its loop's mailbox.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "servers/common/server_log.h"
 #include "servers/realtime/event_loop.h"
+#include "servers/realtime/frame_parser.h"
+#include "servers/realtime/frame_writer.h"
 #include "servers/realtime/hub.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/rate_limiter.h"
 #include "servers/realtime/settings.h"
+#include "servers/realtime/upgrade.h"
 
 namespace ww::realtime {
 
@@ -67,15 +68,26 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void Abort();
 
  private:
-  enum class State { kUpgrading, kOpen, kClosing, kDone };
+  // kClosing: a close frame is queued or written, and the client's close awaited unless it came;
+  // kDraining: both close frames are through (or the socket is closed), the write side is shut
+  // and what still arrives is thrown away until the client ends the stream.
+  enum class State { kUpgrading, kOpen, kClosing, kDraining, kDone };
+  enum class ReadResult { kMore, kDrained, kEnded };
+  enum class WriteResult { kWritten, kBlocked, kFailed };
   using ErrorCode = boost::system::error_code;
+  struct Upgrade;
 
   void OnRequest(const ErrorCode& error);
-  void Refuse(boost::beast::http::status status, std::string text);
-  void OnAccepted(const ErrorCode& error);
-  void Read();
-  void OnRead(const ErrorCode& error, std::size_t bytes);
-  void EndOfMessage();
+  void Refuse(UpgradeResponse response);
+  void OnUpgraded(const ErrorCode& error);
+  void WaitReadable();
+  void OnReadable(const ErrorCode& error);
+  ReadResult ReadSome();
+  void Parse(std::span<char> bytes);
+  bool ReadingFrames() const;
+  void OnFrame(const FrameEvent& event);
+  void OnData(const FrameEvent& event);
+  void EndOfMessage(bool text, std::string_view data);
   void Dispatch(std::string_view frame);
   // Errors and closes of its own take the protocol loop's way, so that they keep their place
   // among the replies to what came before them.
@@ -83,40 +95,53 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void CloseAfterReplies(std::uint16_t code, std::string reason);
   bool Serving() const { return state_ == State::kOpen && !closeRequested_; }
   void CloseHere(std::uint16_t code, std::string reason);
+  // Ends the connection with `frame` as the next thing written: no more frames are read and what
+  // was not yet sent is dropped (a client that closes or breaks the protocol reads no more).
+  void CloseNow(std::string frame);
+  void DropQueue();
+  void TearDown();
   void AbortHere();
   // Runs `step` on the connection's loop, after the payloads handed to it before.
   void ToHome(std::function<void()> step);
   // Runs `step(*this)` on the protocol loop: at once when the connection runs there, else posted.
   template <class Step>
   void ToProtocol(Step step);
+  void ArmDeadline(std::chrono::steady_clock::duration after);
+  void OnDeadline();
   void ScheduleFlush();
   void Flush();
-  void OnWritten(const ErrorCode& error);
+  bool FillBatch();
+  WriteResult WriteSome();
+  void BatchWritten();
+  void WaitWritable();
   void Finish();
 
   SessionContext context_;
-  // A plain socket rather than Beast's timed stream: the WebSocket layer keeps its own timeouts, so
-  // the timed stream's bookkeeping on every write bought nothing.
-  boost::beast::websocket::stream<LoopSocket> ws_;
-  boost::asio::steady_timer upgradeDeadline_;
-  boost::beast::flat_buffer buffer_;
-  // Needed only while the connection upgrades; an idle connection holds neither.
-  std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> request_;
-  std::unique_ptr<boost::beast::http::response<boost::beast::http::string_body>> refusal_;
+  LoopSocket socket_;
+  // Whichever deadline applies: the upgrade's, the idle timeout's ticks, the closing handshake's.
+  boost::asio::steady_timer deadline_;
+  std::uint64_t deadlineTurn_ = 0;    // tells the current deadline from one that expired unseen
+  std::unique_ptr<Upgrade> upgrade_;  // needed only while the connection upgrades
   State state_ = State::kUpgrading;
   bool inHub_ = false;
   RateLimiter limiter_;
+  FrameParser parser_;
+  std::string unparsed_;  // the start of a frame header or control frame, the rest still to come
+  std::string message_;   // a message that came in pieces
   std::size_t messageBytes_ = 0;
   bool oversized_ = false;
+  int idleTicks_ = 0;  // ticks of half the idle timeout with nothing read
   std::vector<Payload> queue_;
-  std::vector<Payload> inFlight_;
-  std::vector<boost::asio::const_buffer> buffers_;
-  std::size_t queuedBytes_ = 0;
-  bool writing_ = false;
+  std::size_t queuedBytes_ = 0;  // of the queue and of the batch under way
+  std::string control_;          // pongs and pings for the next batch
+  std::string closeFrame_;       // the close frame, for the batch after what was queued before it
+  WriteBatch batch_;
+  bool closeInBatch_ = false;
+  bool waitingToWrite_ = false;
   bool flushPosted_ = false;
-  bool closeSent_ = false;
+  bool closeWritten_ = false;
+  bool closeReceived_ = false;  // the client's close came, or its frames are read no more
   bool closeRequested_ = false;
-  boost::beast::websocket::close_reason closeReason_;
 };
 
 }  // namespace ww::realtime

@@ -1,0 +1,52 @@
+// The frames the service sends (unmasked, never fragmented), and one gathered write of them: the
+// control frames and the header of a message in one buffer, the message's payloads as they are
+// shared by every recipient, and a close frame last, written with as few system calls as the
+// socket allows and resumed where a partial write stopped.
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "servers/realtime/peer.h"
+
+namespace ww::realtime {
+
+enum class ControlOpcode : unsigned char { kClose = 0x8, kPing = 0x9, kPong = 0xA };
+
+// Appends the header of a final binary frame of `length` bytes to `out`.
+void AppendBinaryHeader(std::uint64_t length, std::string& out);
+// A control frame's payload holds at most 125 bytes; a longer one is cut there.
+void AppendControlFrame(ControlOpcode opcode, std::string_view payload, std::string& out);
+// A close frame with a code and a reason; a code of 0 sends an empty one.
+std::string CloseFrame(std::uint16_t code, std::string_view reason);
+
+class WriteBatch {
+ public:
+  // Control frames first, then one binary frame of `payloads` (taken: `payloads` is left with the
+  // batch's old, empty list, so its storage is used again), then `tail`.
+  void Fill(std::string control, std::vector<Payload>& payloads, std::string tail);
+  bool empty() const { return total_ == 0; }
+  bool done() const { return written_ == total_; }
+  const std::vector<Payload>& payloads() const { return payloads_; }
+
+  // What is left to write, as at most `out.size()` pieces; the number of pieces used.
+  std::size_t Gather(std::span<iovec> out) const;
+  // `bytes` of what Gather gave have been written.
+  void Advance(std::size_t bytes) { written_ += bytes; }
+  void Clear();
+
+ private:
+  std::string head_;  // control frames and the message's header
+  std::vector<Payload> payloads_;
+  std::string tail_;
+  std::size_t total_ = 0;
+  std::size_t written_ = 0;
+};
+
+}  // namespace ww::realtime
