@@ -11,15 +11,16 @@ constexpr unsigned char kFinal = 0x80;
 constexpr unsigned char kBinary = 0x2;
 constexpr std::size_t kMaximumControlPayload = 125;
 
-void AppendHeader(unsigned char opcode, std::uint64_t length, std::string& out) {
-  out.push_back(static_cast<char>(kFinal | opcode));
+std::size_t WriteHeader(unsigned char opcode, std::uint64_t length, char (&out)[kMaximumFrameHeader]) {
+  out[0] = static_cast<char>(kFinal | opcode);
   if (length < 126) {
-    out.push_back(static_cast<char>(length));
-    return;
+    out[1] = static_cast<char>(length);
+    return 2;
   }
-  const int bytes = length < 65536 ? 2 : 8;
-  out.push_back(static_cast<char>(bytes == 2 ? 126 : 127));
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>(length >> shift));
+  const std::size_t bytes = length < 65536 ? 2 : 8;
+  out[1] = static_cast<char>(bytes == 2 ? 126 : 127);
+  for (std::size_t i = 0; i < bytes; ++i) out[2 + i] = static_cast<char>(length >> (8 * (bytes - 1 - i)));
+  return 2 + bytes;
 }
 
 // Appends the part of `piece` that lies past `skip` bytes, while there is room; counts `piece`
@@ -36,11 +37,14 @@ void Take(std::string_view piece, std::size_t& skip, std::span<iovec> out, std::
 
 }  // namespace
 
-void AppendBinaryHeader(std::uint64_t length, std::string& out) { AppendHeader(kBinary, length, out); }
+std::size_t WriteBinaryHeader(std::uint64_t length, char (&out)[kMaximumFrameHeader]) {
+  return WriteHeader(kBinary, length, out);
+}
 
 void AppendControlFrame(ControlOpcode opcode, std::string_view payload, std::string& out) {
   payload = payload.substr(0, kMaximumControlPayload);
-  AppendHeader(static_cast<unsigned char>(opcode), payload.size(), out);
+  char header[kMaximumFrameHeader];
+  out.append(header, WriteHeader(static_cast<unsigned char>(opcode), payload.size(), header));
   out.append(payload);
 }
 
@@ -56,30 +60,32 @@ std::string CloseFrame(std::uint16_t code, std::string_view reason) {
   return frame;
 }
 
-void WriteBatch::Fill(std::string control, std::vector<Payload>& payloads, std::string tail) {
-  head_ = std::move(control);
+void WriteBatch::Fill(std::string& control, std::vector<Payload>& payloads, std::string& close) {
+  if (!control.empty()) control_.swap(control);
   payloads_.swap(payloads);
+  if (!close.empty()) close_.swap(close);
   std::size_t payloadBytes = 0;
   for (const Payload& payload : payloads_) payloadBytes += payload->size();
-  if (!payloads_.empty()) AppendBinaryHeader(payloadBytes, head_);
-  tail_ = std::move(tail);
-  total_ = head_.size() + payloadBytes + tail_.size();
+  headerSize_ = payloads_.empty() ? 0 : WriteBinaryHeader(payloadBytes, header_);
+  total_ = control_.size() + headerSize_ + payloadBytes + close_.size();
   written_ = 0;
 }
 
 std::size_t WriteBatch::Gather(std::span<iovec> out) const {
   std::size_t skip = written_;
   std::size_t used = 0;
-  Take(head_, skip, out, used);
+  Take(control_, skip, out, used);
+  Take(std::string_view(header_, headerSize_), skip, out, used);
   for (const Payload& payload : payloads_) Take(*payload, skip, out, used);
-  Take(tail_, skip, out, used);
+  Take(close_, skip, out, used);
   return used;
 }
 
 void WriteBatch::Clear() {
-  head_.clear();
+  control_.clear();
+  headerSize_ = 0;
   payloads_.clear();
-  tail_.clear();
+  close_.clear();
   total_ = 0;
   written_ = 0;
 }

@@ -19,8 +19,10 @@ namespace ww::realtime {
 
 enum class ControlOpcode : unsigned char { kClose = 0x8, kPing = 0x9, kPong = 0xA };
 
-// Appends the header of a final binary frame of `length` bytes to `out`.
-void AppendBinaryHeader(std::uint64_t length, std::string& out);
+constexpr std::size_t kMaximumFrameHeader = 10;
+
+// Writes the header of a final binary frame of `length` bytes to `out`; its size.
+std::size_t WriteBinaryHeader(std::uint64_t length, char (&out)[kMaximumFrameHeader]);
 // A control frame's payload holds at most 125 bytes; a longer one is cut there.
 void AppendControlFrame(ControlOpcode opcode, std::string_view payload, std::string& out);
 // A close frame with a code and a reason; a code of 0 sends an empty one.
@@ -28,9 +30,9 @@ std::string CloseFrame(std::uint16_t code, std::string_view reason);
 
 class WriteBatch {
  public:
-  // Control frames first, then one binary frame of `payloads` (taken: `payloads` is left with the
-  // batch's old, empty list, so its storage is used again), then `tail`.
-  void Fill(std::string control, std::vector<Payload>& payloads, std::string tail);
+  // Control frames first, then one binary frame of the payloads, then the close frame. Each is
+  // taken and left empty: the storage is swapped, not copied, and used again.
+  void Fill(std::string& control, std::vector<Payload>& payloads, std::string& close);
   bool empty() const { return total_ == 0; }
   bool done() const { return written_ == total_; }
   const std::vector<Payload>& payloads() const { return payloads_; }
@@ -42,9 +44,11 @@ class WriteBatch {
   void Clear();
 
  private:
-  std::string head_;  // control frames and the message's header
+  std::string control_;
+  char header_[kMaximumFrameHeader];
+  std::size_t headerSize_ = 0;
   std::vector<Payload> payloads_;
-  std::string tail_;
+  std::string close_;
   std::size_t total_ = 0;
   std::size_t written_ = 0;
 };

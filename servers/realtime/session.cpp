@@ -398,9 +398,7 @@ void Session::Flush() {
 // there is one, after the last payload queued.
 bool Session::FillBatch() {
   closeInBatch_ = !closeFrame_.empty();
-  batch_.Fill(std::move(control_), queue_, std::move(closeFrame_));
-  control_.clear();
-  closeFrame_.clear();
+  batch_.Fill(control_, queue_, closeFrame_);
   return !batch_.empty();
 }
 

@@ -22,9 +22,9 @@ TEST(FrameWriterTest, HeadersTakeTheShortestLengthForm) {
       {65536, std::string("\x82\x7F\0\0\0\0\0\x01\0\0", 10)},
   };
   for (const auto& c : cases) {
-    std::string header;
-    AppendBinaryHeader(c.length, header);
-    EXPECT_EQ(header, c.header) << c.length;
+    char header[kMaximumFrameHeader];
+    const std::size_t size = WriteBinaryHeader(c.length, header);
+    EXPECT_EQ(std::string(header, size), c.header) << c.length;
   }
 }
 
@@ -73,9 +73,13 @@ TEST(FrameWriterTest, ABatchWritesControlFramesThenOneMessageThenTheCloseWhateve
     for (const std::size_t room : {std::size_t{1}, std::size_t{2}, std::size_t{16}}) {
       SCOPED_TRACE("steps of " + std::to_string(step) + ", " + std::to_string(room) + " pieces");
       std::vector<Payload> queue = {Make("abc"), Make(""), Make("defg")};
+      std::string controlTaken = control;
+      std::string closeTaken = close;
       WriteBatch batch;
-      batch.Fill(control, queue, close);
+      batch.Fill(controlTaken, queue, closeTaken);
       EXPECT_TRUE(queue.empty());
+      EXPECT_TRUE(controlTaken.empty());
+      EXPECT_TRUE(closeTaken.empty());
       EXPECT_EQ(batch.payloads().size(), 3u);
       EXPECT_EQ(WriteInSteps(batch, step, room), expected);
     }
@@ -84,10 +88,13 @@ TEST(FrameWriterTest, ABatchWritesControlFramesThenOneMessageThenTheCloseWhateve
 
 TEST(FrameWriterTest, ABatchWithoutPayloadsHasNoMessageHeader) {
   std::vector<Payload> none;
+  std::string noControl;
+  std::string close;
   WriteBatch batch;
-  batch.Fill({}, none, {});
+  batch.Fill(noControl, none, close);
   EXPECT_TRUE(batch.empty());
-  batch.Fill({}, none, CloseFrame(1002, ""));
+  close = CloseFrame(1002, "");
+  batch.Fill(noControl, none, close);
   EXPECT_EQ(WriteInSteps(batch, 100, 4), CloseFrame(1002, ""));
 }
 
