@@ -2,12 +2,11 @@
 // core, by plain send() or batched through io_uring. A realtime server that keeps up writes one
 // message per send, so this is the least CPU a delivery can cost on the machine, whatever the
 // server does in user space.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/descriptor_limit.h"
 #include "floor_run.h"
 
 namespace {
@@ -59,14 +58,6 @@ bool ParseFlags(int argc, char** argv, ww::bench::FloorPlan& plan) {
          plan.sendsPerSocket > 0 && plan.readers > 0;
 }
 
-// Each pair is two descriptors.
-void RaiseDescriptorLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +66,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  RaiseDescriptorLimit();
+  ww::bench::RaiseDescriptorLimit();
   const ww::bench::FloorResult result = ww::bench::RunFloor(plan);
   if (!result.error.empty()) {
     std::fprintf(stderr, "loopback-floor: %s\n", result.error.c_str());
