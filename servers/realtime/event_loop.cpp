@@ -7,12 +7,13 @@
 
 namespace ww::realtime {
 
-EventLoop::EventLoop(boost::asio::io_context& protocol)
+EventLoop::EventLoop(boost::asio::io_context& protocol, bool sendRing)
     : protocol_(protocol),
       guard_(std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-          context_.get_executor())) {}
+          context_.get_executor())),
+      ring_(sendRing ? SendRing::Open(context_, ringError_) : nullptr) {}
 
-EventLoop::EventLoop() : EventLoop(context_) {}
+EventLoop::EventLoop(bool sendRing) : EventLoop(context_, sendRing) {}
 
 EventLoop::~EventLoop() { Join(); }
 
@@ -42,6 +43,7 @@ void EventLoop::WriteAll() {
   writing_.swap(unwritten_);
   for (const auto& session : writing_) session->WriteQueued();
   writing_.clear();
+  if (ring_) ring_->Submit();
 }
 
 void EventLoop::Hand(Handover work) {

@@ -11,10 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "servers/realtime/peer.h"
+#include "servers/realtime/send_ring.h"
 
 namespace ww::realtime {
 
@@ -30,10 +32,11 @@ struct Handover {
 
 class EventLoop {
  public:
-  // `protocol` is the protocol loop's context, where handed work is collected.
-  explicit EventLoop(boost::asio::io_context& protocol);
+  // `protocol` is the protocol loop's context, where handed work is collected. With `sendRing`
+  // the writes of a pass go through io_uring where the kernel offers it.
+  EventLoop(boost::asio::io_context& protocol, bool sendRing);
   // The protocol loop itself.
-  EventLoop();
+  explicit EventLoop(bool sendRing);
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
@@ -56,6 +59,10 @@ class EventLoop {
   // On this loop: where its connections read into. They read one at a time and are done with what
   // they read before they return, so an idle connection holds no read buffer of its own.
   std::span<char> readBuffer() { return readBuffer_; }
+  // On this loop: where its connections' writes of a pass are batched, or nullptr when io_uring is
+  // not available (see ringError) and each connection writes with its own sendmsg.
+  SendRing* ring() { return ring_.get(); }
+  const std::string& ringError() const { return ringError_; }
 
  private:
   void WriteAll();
@@ -71,6 +78,8 @@ class EventLoop {
   std::vector<std::shared_ptr<Session>> writing_;
   std::vector<Handover> draining_;
   std::array<char, 16 * 1024> readBuffer_;
+  std::string ringError_;
+  std::unique_ptr<SendRing> ring_;
   // The protocol loop's own.
   std::vector<Handover> collected_;
   bool shipPosted_ = false;

@@ -28,10 +28,11 @@ std::size_t LoopCount(int setting) {
   return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
 }
 
-std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count) {
+std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count, bool sendRing) {
   std::vector<std::unique_ptr<EventLoop>> loops;
-  loops.push_back(std::make_unique<EventLoop>());
-  while (loops.size() < count) loops.push_back(std::make_unique<EventLoop>(loops.front()->context()));
+  loops.push_back(std::make_unique<EventLoop>(sendRing));
+  while (loops.size() < count)
+    loops.push_back(std::make_unique<EventLoop>(loops.front()->context(), sendRing));
   return loops;
 }
 
@@ -40,7 +41,7 @@ std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count) {
 RealtimeServer::RealtimeServer(ServerSettings settings, server::LogSink log)
     : settings_(std::move(settings)),
       log_(std::move(log)),
-      loops_(MakeLoops(LoopCount(settings_.loops))),
+      loops_(MakeLoops(LoopCount(settings_.loops), settings_.sendRing)),
       protocol_(loops_.front()->context()),
       hub_(protocol_, settings_, log_),
       acceptor_(protocol_),
@@ -75,6 +76,8 @@ bool RealtimeServer::Start() {
     return false;
   }
   port_ = acceptor_.local_endpoint().port();
+  if (settings_.sendRing && !loops_.front()->ring())
+    log_("io_uring is not available (" + loops_.front()->ringError() + "): writing with sendmsg");
   log_("listening on " + Address());
   Accept();
   ScheduleStats();

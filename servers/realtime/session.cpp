@@ -380,8 +380,13 @@ void Session::WriteQueued() {
 }
 
 void Session::Flush() {
-  while (!waitingToWrite_ && (state_ == State::kOpen || state_ == State::kClosing)) {
+  while (!waitingToWrite_ && !inRing_ && (state_ == State::kOpen || state_ == State::kClosing)) {
     if (batch_.empty() && !FillBatch()) return;
+    if (SendRing* ring = context_.home.ring();
+        ring && ring->Send(shared_from_this(), socket_.native_handle(), batch_)) {
+      inRing_ = true;
+      return;
+    }
     switch (WriteSome()) {
       case WriteResult::kBlocked:
         return WaitWritable();
@@ -394,6 +399,16 @@ void Session::Flush() {
   }
 }
 
+void Session::Sent(int result) {
+  inRing_ = false;
+  if (state_ != State::kOpen && state_ != State::kClosing) return;
+  if (result == -EAGAIN || result == -EWOULDBLOCK) return WaitWritable();
+  if (result < 0) return AbortHere();
+  batch_.Advance(static_cast<std::size_t>(result));
+  if (batch_.done()) BatchWritten();
+  Flush();
+}
+
 // The control frames go first, at the boundary of the frames before; the close frame, once
 // there is one, after the last payload queued.
 bool Session::FillBatch() {
@@ -402,7 +417,8 @@ bool Session::FillBatch() {
   return !batch_.empty();
 }
 
-// Straight from the pass, without an asynchronous operation: most writes go whole at once.
+// Straight from the pass, without an asynchronous operation, when the loop has no ring (or it is
+// full): most writes go whole at once.
 Session::WriteResult Session::WriteSome() {
   iovec pieces[kPiecesPerWrite];
   for (;;) {
@@ -429,9 +445,10 @@ void Session::BatchWritten() {
 
 void Session::WaitWritable() {
   waitingToWrite_ = true;
+  // The rest goes with the next pass's writes.
   socket_.async_wait(LoopSocket::wait_write, [self = shared_from_this()](const ErrorCode& error) {
     self->waitingToWrite_ = false;
-    if (!error) self->Flush();
+    if (!error) self->ScheduleFlush();
   });
 }
 

@@ -60,6 +60,8 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void Queue(const Payload& payload);
   // Writes what is queued, unless a write is under way; once per pass of its loop.
   void WriteQueued();
+  // What the loop's ring did with the send of the batch: bytes written, or minus an errno.
+  void Sent(int result);
 
   // On the protocol loop.
   void Send(const Payload& payload) override;
@@ -138,6 +140,7 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   WriteBatch batch_;
   bool closeInBatch_ = false;
   bool waitingToWrite_ = false;
+  bool inRing_ = false;
   bool flushPosted_ = false;
   bool closeWritten_ = false;
   bool closeReceived_ = false;  // the client's close came, or its frames are read no more

@@ -33,6 +33,10 @@ struct ServerSettings {
   // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
   // them up; there is no flag for it.
   double timeScale = 1.0;
+  // The writes of a loop's pass go through io_uring, in one system call, where the kernel offers
+  // it; tests turn it off to cover the plain sendmsg every connection falls back to. There is no
+  // flag for it.
+  bool sendRing = true;
 };
 
 struct ParsedSettings {

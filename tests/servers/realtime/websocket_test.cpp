@@ -360,5 +360,39 @@ TEST_F(WebSocketTest, AClientIsPingedAtHalfTheIdleTimeoutAndDroppedWhenItStaysSi
   EXPECT_TRUE(std::holds_alternative<wire::Welcome>(*welcome));
 }
 
+// A reader slower than the sender makes the service's writes stop part-way and wait for room;
+// each must go on where it stopped, through io_uring or through plain sendmsg.
+TEST_F(WebSocketTest, AReaderSlowerThanItsRoomGetsEveryMessageWholeAndInOrder) {
+  constexpr int kCalls = 300;
+  constexpr std::size_t kBytes = 16 * 1024;
+  for (const bool ring : {true, false}) {
+    SCOPED_TRACE(ring ? "through io_uring" : "through sendmsg");
+    Restart([&](ServerSettings& s) {
+      s.sendRing = ring;
+      s.maxMessageBytes = 32 * 1024;
+      s.sendQueueBytes = 64 * 1024 * 1024;
+    });
+    Device& sender = AddMember("ward");
+    RawClient reader;
+    ASSERT_TRUE(reader.Connect(server_->port(), "/rooms", 4 * 1024));
+    reader.Hello();
+    reader.Send(wire::JoinRoom{"ward", "", ""});
+    ASSERT_TRUE(reader.NextOf<wire::RoomJoined>());
+    // About 5 MB at once: more than the socket buffers hold, less than the send queue.
+    for (int i = 0; i < kCalls; ++i)
+      sender.client->Call(kObjectId, "Words", services::CallTarget::kOthers,
+                          {std::int32_t{i}, std::string(kBytes, static_cast<char>('a' + i % 26))});
+    Settle();
+    for (int i = 0; i < kCalls; ++i) {
+      const auto call = reader.NextOf<wire::CallDelivered>();
+      ASSERT_TRUE(call) << i;
+      ASSERT_EQ(call->args.size(), 2u);
+      EXPECT_EQ(std::get<std::int32_t>(call->args[0]), i);
+      EXPECT_EQ(std::get<std::string>(call->args[1]), std::string(kBytes, static_cast<char>('a' + i % 26)));
+    }
+    EXPECT_FALSE(ServerLogged("send queue is full"));
+  }
+}
+
 }  // namespace
 }  // namespace ww::realtime::testing
