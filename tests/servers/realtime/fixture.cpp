@@ -182,6 +182,25 @@ bool RealtimeTest::RunUntil(const std::function<bool()>& condition, double secon
   return true;
 }
 
+std::string ClientFrame(unsigned char first, const std::string& payload, bool masked) {
+  static constexpr unsigned char kMask[4] = {0xA1, 0x02, 0x5C, 0xE7};
+  std::string frame(1, static_cast<char>(first));
+  const unsigned char maskBit = masked ? 0x80 : 0;
+  if (payload.size() < 126) {
+    frame.push_back(static_cast<char>(maskBit | payload.size()));
+  } else {
+    const int width = payload.size() < 65536 ? 2 : 8;
+    frame.push_back(static_cast<char>(maskBit | (width == 2 ? 126 : 127)));
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+      frame.push_back(static_cast<char>(payload.size() >> shift));
+  }
+  if (!masked) return frame + payload;
+  frame.append(reinterpret_cast<const char*>(kMask), 4);
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    frame.push_back(static_cast<char>(payload[i] ^ kMask[i % 4]));
+  return frame;
+}
+
 bool RawClient::Connect(int port, const std::string& path, int receiveBufferBytes) {
   ws_ = std::make_unique<websocket::stream<boost::beast::tcp_stream>>(io_);
   boost::system::error_code error;

@@ -94,6 +94,10 @@ class RealtimeTest : public ::testing::Test {
   bool ServerLogged(const std::string& part);
 };
 
+// A frame as a client sends it: `first` is the byte of FIN, reserved bits and opcode; the length
+// takes its shortest form and the payload is masked with a fixed key unless `masked` is false.
+std::string ClientFrame(unsigned char first, const std::string& payload, bool masked = true);
+
 // A WebSocket client that speaks the wire format directly, with timeouts on every wait.
 class RawClient {
  public:

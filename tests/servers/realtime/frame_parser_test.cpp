@@ -5,39 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include "servers/realtime/fixture.h"
+
 #include <string>
 #include <vector>
 
 namespace ww::realtime {
 namespace {
 
-constexpr unsigned char kMaskKey[4] = {0x37, 0xFA, 0x21, 0x3D};
+using testing::ClientFrame;
 
-std::string Length(std::size_t length) {
-  std::string bytes;
-  if (length < 126) return std::string(1, static_cast<char>(0x80 | length));
-  const int width = length < 65536 ? 2 : 8;
-  bytes.push_back(static_cast<char>(0x80 | (width == 2 ? 126 : 127)));
-  for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
-    bytes.push_back(static_cast<char>(length >> shift));
-  return bytes;
-}
-
-// A client frame: `first` is the byte of FIN, reserved bits and opcode.
-std::string Masked(unsigned char first, const std::string& payload) {
-  std::string frame(1, static_cast<char>(first));
-  frame += Length(payload.size());
-  frame.append(reinterpret_cast<const char*>(kMaskKey), 4);
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    frame.push_back(static_cast<char>(payload[i] ^ kMaskKey[i % 4]));
-  return frame;
-}
-
+std::string Masked(unsigned char first, const std::string& payload) { return ClientFrame(first, payload); }
 std::string Unmasked(unsigned char first, const std::string& payload) {
-  return std::string(1, static_cast<char>(first)) + static_cast<char>(payload.size()) + payload;
+  return ClientFrame(first, payload, false);
 }
 
-std::string Mask() { return std::string(reinterpret_cast<const char*>(kMaskKey), 4); }
+// Any key: the frames it follows fail before their payload is read.
+const std::string kAnyMask = "\x01\x02\x03\x04";
 
 // Feeds `input` `chunk` bytes at a time, keeping what the parser has not used as the session
 // does; one line per message or control frame, up to a close or a failure.
@@ -138,13 +122,13 @@ TEST(FrameParserTest, EndsTheConnectionOnEveryBreachOfTheProtocol) {
       {"a continuation with no message", Masked(0x80, "x"), {"fail 1002"}},
       {"a new message inside a fragmented one", Masked(0x02, "a") + Masked(0x82, "b"), {"fail 1002"}},
       {"a 16-bit length that fits in 7 bits",
-       std::string("\x82\xFE\x00\x05", 4) + Mask() + "hello",
+       std::string("\x82\xFE\x00\x05", 4) + kAnyMask + "hello",
        {"fail 1002"}},
       {"a 64-bit length that fits in 16 bits",
-       std::string("\x82\xFF\0\0\0\0\0\0\x01\x2C", 10) + Mask(),
+       std::string("\x82\xFF\0\0\0\0\0\0\x01\x2C", 10) + kAnyMask,
        {"fail 1002"}},
       {"a 64-bit length with its top bit set",
-       std::string("\x82\xFF\x80\0\0\0\0\0\0\0", 10) + Mask(),
+       std::string("\x82\xFF\x80\0\0\0\0\0\0\0", 10) + kAnyMask,
        {"fail 1002"}},
       {"a close of one byte", Masked(0x88, "\x03"), {"fail 1002"}},
       {"a close with a code never sent", Masked(0x88, "\x03\xED"), {"fail 1002"}},

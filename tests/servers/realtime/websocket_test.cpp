@@ -33,26 +33,6 @@ std::string GoodHeaders(const std::string& extra = "") {
          kKey + "\r\nSec-WebSocket-Version: 13\r\n" + extra;
 }
 
-// A client frame, masked unless told otherwise; `first` is the byte of FIN, reserved bits and opcode.
-std::string ClientFrame(unsigned char first, const std::string& payload, bool masked = true) {
-  static constexpr unsigned char kMask[4] = {0xA1, 0x02, 0x5C, 0xE7};
-  std::string frame(1, static_cast<char>(first));
-  const unsigned char maskBit = masked ? 0x80 : 0;
-  if (payload.size() < 126) {
-    frame.push_back(static_cast<char>(maskBit | payload.size()));
-  } else {
-    const int width = payload.size() < 65536 ? 2 : 8;
-    frame.push_back(static_cast<char>(maskBit | (width == 2 ? 126 : 127)));
-    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
-      frame.push_back(static_cast<char>(payload.size() >> shift));
-  }
-  if (!masked) return frame + payload;
-  frame.append(reinterpret_cast<const char*>(kMask), 4);
-  for (std::size_t i = 0; i < payload.size(); ++i)
-    frame.push_back(static_cast<char>(payload[i] ^ kMask[i % 4]));
-  return frame;
-}
-
 std::string Encoded(const wire::ClientMessage& message) { return wire::EncodeFrame(message); }
 
 struct ServerFrame {
