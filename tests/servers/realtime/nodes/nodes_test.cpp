@@ -35,9 +35,10 @@ class NodesTest : public RealtimeTest {
   }
 
   // Another node on the same Redis.
-  RealtimeServer* StartNode(const std::string& id) {
+  RealtimeServer* StartNode(const std::string& id, const std::string& publicUrl = {}) {
     ServerSettings s = settings_;
     Join(s, id);
+    s.publicUrl = publicUrl;
     others_.push_back(std::make_unique<RealtimeServer>(s, [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       serverLog_.emplace_back(line);
@@ -111,6 +112,50 @@ TEST_F(NodesTest, ADeviceSentToTheNodeThatHoldsTheRoomPlaysThereAndComesBackThro
   ASSERT_TRUE(RunUntil([&] { return InRoom(guest); })) << ::testing::PrintToString(guest.recorder.lines);
   EXPECT_EQ(guest.actor(), 2);
   EXPECT_EQ(b_->connections(), 0u) << "every device left the node that sent it on";
+}
+
+TEST_F(NodesTest, MessagesAfterAJoinWaitForTheDirectorysAnswer) {
+  Device& host = Connected(*server_);
+  host.client->CreateRoom("ward", {});
+  ASSERT_TRUE(RunUntil([&] { return InRoom(host); }));
+  RawClient raw;
+  ASSERT_TRUE(raw.Connect(b_->port()));
+  raw.Hello();
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "", ""}));
+  wire::Encode(wire::ClientMessage(wire::Ping{5}), frame);
+  raw.SendFrame(frame);
+  const auto first = raw.Next();
+  ASSERT_TRUE(first && std::holds_alternative<wire::Redirect>(*first));
+  EXPECT_EQ(std::get<wire::Redirect>(*first).url, server_->url());
+  const auto second = raw.Next();
+  ASSERT_TRUE(second && std::holds_alternative<wire::Pong>(*second));
+  EXPECT_EQ(std::get<wire::Pong>(*second).sequence, 5u);
+}
+
+TEST_F(NodesTest, ADeviceFollowsNoRedirectOutsideTheRoomsEndpointNorEndlessOnes) {
+  const struct {
+    std::string publicUrl;
+    std::string failure;
+  } cases[] = {
+      {"ws://127.0.0.1:1/elsewhere/",
+       "join failed 27: the room was not joined: the service sent this device to "
+       "ws://127.0.0.1:1/elsewhere/, "
+       "which is not a rooms address"},
+      // A node that names the first one as its address sends every device back there.
+      {server_->url(), "join failed 27: the room was not joined: 3 nodes in a row sent the request on"},
+  };
+  for (const auto& c : cases) {
+    const std::string id = "misled" + std::to_string(others_.size());
+    RealtimeServer* misled = StartNode(id, c.publicUrl);
+    Device& host = Connected(*misled);
+    host.client->CreateRoom(id, {});
+    ASSERT_TRUE(RunUntil([&] { return InRoom(host); }));
+    Device& guest = Connected(*server_);
+    guest.client->JoinRoom(id);
+    ASSERT_TRUE(RunUntil([&] { return guest.recorder.lines.size() > 1; }));
+    EXPECT_EQ(guest.recorder.lines, (std::vector<std::string>{"connected", c.failure}));
+    EXPECT_EQ(guest.client->room(), nullptr);
+  }
 }
 
 TEST_F(NodesTest, ALobbyListsTheRoomsOfEveryNodeWithoutTheirPasswords) {
