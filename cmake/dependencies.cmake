@@ -23,6 +23,8 @@ if(WW_DESKTOP)
 endif()
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# io_uring, for the loopback send benchmark.
+pkg_check_modules(LIBURING REQUIRED IMPORTED_TARGET liburing)
 # The realtime service and its client: Boost.Asio and Boost.Beast (header-only) for WebSocket I/O,
 # msgpack-cxx (its package is "msgpack", its target msgpackc-cxx) for the wire format.
 find_package(Boost 1.74 REQUIRED)

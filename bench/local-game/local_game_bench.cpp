@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bench/support/temp_folder.h"
 #include "platform/headless/headless_services.h"
 #include "platform/services/deployment.h"
 #include "platform/services/http.h"
@@ -51,26 +52,18 @@ class OfflineHttp : public ww::services::Http {
   std::vector<Open> open_;
 };
 
-std::filesystem::path TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ww-local-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 // One device for the whole run, its data folder in the temporary folder (TMPDIR; a folder in
 // memory keeps the disk's fsync out of the figures).
 struct Table {
-  Table() : data(TempFolder()), source(WW_SOURCE_DIR), app(ww::core::AppOptions{.seed = 1}) {
-    ww::headless::InstallHeadlessServices(app, data);
+  Table() : data("ww-local-bench"), source(WW_SOURCE_DIR), app(ww::core::AppOptions{.seed = 1}) {
+    ww::headless::InstallHeadlessServices(app, data.path());
     app.services().Set<ww::services::Http>(std::make_unique<OfflineHttp>());
     app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
     ww::scenes::RegisterScenes(app.scenes(), {source / "assets"});
     app.skipCutscenes = true;
     bot = std::make_unique<ww::bench::TableBot>(app, source);
   }
-  ~Table() { std::filesystem::remove_all(data); }
-
-  std::filesystem::path data;
+  ww::bench::TempFolder data;
   std::filesystem::path source;
   ww::core::App app;
   std::unique_ptr<ww::bench::TableBot> bot;

@@ -1,14 +1,13 @@
 // realtime-load: rooms of players on the realtime service's wire, each master sending a call to
 // all at a fixed rate; ends with one line of deliveries per second and latency percentiles, and
 // fails when a call was lost or arrived out of order.
-#include <sys/resource.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "bench/support/descriptor_limit.h"
 #include "load_plan.h"
 #include "load_run.h"
 
@@ -49,14 +48,6 @@ bool ParseFlags(int argc, char** argv, ww::bench::LoadPlan& plan) {
          plan.warmupSeconds >= 0 && plan.players >= 2 && plan.callsPerSecond > 0 && plan.threads > 0;
 }
 
-// Every player is a connection: the default limit of 1024 descriptors stops at 64 rooms.
-void RaiseDescriptorLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +57,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  RaiseDescriptorLimit();
+  ww::bench::RaiseDescriptorLimit();
   std::string error;
   const auto report = ww::bench::RunLoad(plan, error);
   if (!report) {

@@ -3,11 +3,10 @@
 // it the slot's text alone and reading a slot back, so the file system's share shows.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
+#include "bench/support/temp_folder.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/save_load.h"
 #include "platform/core/app.h"
@@ -27,11 +26,8 @@ constexpr double kFrame = 1.0 / 60;
 // text table is left out: it would fetch content first, and saving needs no texts.
 class FullTable {
  public:
-  FullTable() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ww-save-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    data_ = pattern;
-    ww::headless::InstallHeadlessServices(app_, data_);
+  FullTable() : data_("ww-save-bench") {
+    ww::headless::InstallHeadlessServices(app_, data_.path());
     Prepare();
     ww::scenes::RegisterScenes(app_.scenes(), {std::filesystem::path(WW_SOURCE_DIR) / "assets"});
     app_.LoadScene("Gameplay");
@@ -45,11 +41,6 @@ class FullTable {
     saveLoad_ = app_.FindAs<ww::local_game::SaveLoad>(ww::local_game::SaveLoad::kObjectName);
     if (manager_->nightOrder.size() != kPlayers) throw std::runtime_error("the game did not start");
   }
-  ~FullTable() {
-    std::error_code error;
-    std::filesystem::remove_all(data_, error);
-  }
-
   ww::local_game::SaveLoad& saveLoad() { return *saveLoad_; }
   std::string Slot() { return *app_.Get<ww::services::Storage>().Read(ww::roster::kAutosaveSlotFile); }
 
@@ -72,7 +63,7 @@ class FullTable {
     storage.Write("/Dictionaries/" + std::string(ww::text::DictionaryName(0)) + ".txt", words);
   }
 
-  std::filesystem::path data_;
+  ww::bench::TempFolder data_;
   ww::core::App app_;
   ww::local_game::GameplayManager* manager_ = nullptr;
   ww::local_game::SaveLoad* saveLoad_ = nullptr;
