@@ -163,6 +163,8 @@ void NodeDirectory::ScheduleRefresh() {
       Refresh();
       Sweep();
     }
+    // Answered, or the connection is dropped and made again: a feed that went quiet is noticed.
+    if (subscriber_.connected()) subscriber_.Command({"PING"}, [](const RedisReply*) {});
     ScheduleRefresh();
   });
 }
@@ -222,6 +224,8 @@ void NodeDirectory::LocateNode(const std::string& node, std::function<void(Place
 }
 
 void NodeDirectory::Announce(const std::string& app, const RoomInfo& info) {
+  // Another node's listing of the name, if it had one, is stale: the name is this node's now.
+  EraseRemote(app, info.name);
   RoomKey key{app, info.name};
   own_.insert_or_assign(key, info);
   dirty_.insert(std::move(key));

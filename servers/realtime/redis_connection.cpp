@@ -76,7 +76,7 @@ void RedisConnection::Command(const std::vector<std::string>& arguments, Done do
     return;
   }
   outgoing_ += EncodeRedisCommand(arguments);
-  if (!onPush_) pending_.push_back({std::move(done), Clock::now()});
+  if (!onPush_ || done) pending_.push_back({std::move(done), Clock::now()});
   if (state_ == State::kConnected) Write();
 }
 
@@ -106,7 +106,9 @@ void RedisConnection::OnRead(const boost::system::error_code& error, std::size_t
   reader_.Feed(std::string_view(input_.data(), bytes));
   const std::uint64_t attempt = attempt_;
   while (auto reply = reader_.Next()) {
-    if (onPush_) {
+    // A subscribed connection answers PING with ["pong", ""].
+    const bool pong = reply->IsArray() && !reply->elements.empty() && reply->elements[0].text == "pong";
+    if (onPush_ && !pong) {
       onPush_(*reply);
     } else if (pending_.empty()) {
       return Fail("a reply that no command asked for");

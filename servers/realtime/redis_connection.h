@@ -37,7 +37,8 @@ class RedisConnection {
 
   // Runs after each connection is made, before anything else is read.
   void OnConnected(std::function<void()> handler) { onConnected_ = std::move(handler); }
-  // Every reply goes here instead of to a callback: for a connection that subscribes.
+  // Every reply but that of a PING goes here instead of to a callback: for a connection that
+  // subscribes, whose PINGs show that it still hears Redis.
   void OnPush(std::function<void(const RedisReply& reply)> handler) { onPush_ = std::move(handler); }
 
   void Start();
