@@ -316,42 +316,45 @@ void NodeDirectory::EraseRemote(const std::string& app, const std::string& name)
   if (known.listed.erase(name)) listener_.RemoteListingChanged(app, name);
 }
 
-// Every room entry, read page by page; then a PING, whose answer comes after every page's.
 void NodeDirectory::Resync() {
   if (!commands_.connected() || !subscribed_) return;
   touched_.clear();
-  Scan("0", ++resync_, std::make_shared<std::vector<Found>>());
+  const std::uint64_t resync = ++resync_;
+  auto found = std::make_shared<std::vector<Found>>();
+  ScanHashes(std::string(kRoomPrefix) + "*", "0",
+             {[this, resync] { return resync == resync_; },
+              [found](const std::string&, const Fields& fields) {
+                auto app = fields.find("app");
+                auto node = fields.find("node");
+                auto info = fields.find("info");
+                if (app == fields.end() || node == fields.end() || info == fields.end()) return;
+                if (auto listing = DecodeListing(info->second))
+                  found->push_back({app->second, node->second, std::move(*listing)});
+              },
+              [this, found] { ApplyScan(*found); }});
 }
 
-void NodeDirectory::Scan(const std::string& cursor, std::uint64_t resync, const FoundRooms& found) {
-  commands_.Command({"SCAN", cursor, "MATCH", std::string(kRoomPrefix) + "*", "COUNT", kScanCount},
-                    [this, resync, found](const RedisReply* reply) {
-                      if (resync != resync_ || !reply || !reply->IsArray() || reply->elements.size() != 2)
-                        return;
-                      for (const RedisReply& key : reply->elements[1].elements) {
-                        commands_.Command({"HGETALL", key.text},
-                                          [this, resync, found](const RedisReply* entry) {
-                                            if (resync != resync_ || !entry || !entry->IsArray()) return;
-                                            Found room;
-                                            std::optional<RoomInfo> info;
-                                            for (std::size_t i = 0; i + 1 < entry->elements.size(); i += 2) {
-                                              const std::string& field = entry->elements[i].text;
-                                              const std::string& value = entry->elements[i + 1].text;
-                                              if (field == "app") room.app = value;
-                                              if (field == "node") room.node = value;
-                                              if (field == "info") info = DecodeListing(value);
-                                            }
-                                            if (room.app.empty() || room.node.empty() || !info) return;
-                                            room.info = std::move(*info);
-                                            found->push_back(std::move(room));
-                                          });
-                      }
-                      const std::string& next = reply->elements[0].text;
-                      if (next != "0") return Scan(next, resync, found);
-                      commands_.Command({"PING"}, [this, resync, found](const RedisReply* pong) {
-                        if (resync == resync_ && pong) ApplyScan(*found);
-                      });
-                    });
+// Page by page; then a PING, whose answer comes after every page's entries.
+void NodeDirectory::ScanHashes(const std::string& pattern, const std::string& cursor,
+                               const Scanner& scanner) {
+  commands_.Command({"SCAN", cursor, "MATCH", pattern, "COUNT", kScanCount}, [this, pattern, scanner](
+                                                                                 const RedisReply* reply) {
+    if (!scanner.current() || !reply || !reply->IsArray() || reply->elements.size() != 2) return;
+    for (const RedisReply& key : reply->elements[1].elements) {
+      commands_.Command({"HGETALL", key.text}, [scanner, key = key.text](const RedisReply* entry) {
+        if (!scanner.current() || !entry || !entry->IsArray()) return;
+        Fields fields;
+        for (std::size_t i = 0; i + 1 < entry->elements.size(); i += 2)
+          fields.insert_or_assign(entry->elements[i].text, entry->elements[i + 1].text);
+        scanner.each(key, fields);
+      });
+    }
+    const std::string& next = reply->elements[0].text;
+    if (next != "0") return ScanHashes(pattern, next, scanner);
+    commands_.Command({"PING"}, [scanner](const RedisReply* pong) {
+      if (scanner.current() && pong) scanner.done();
+    });
+  });
 }
 
 void NodeDirectory::ApplyScan(const std::vector<Found>& found) {

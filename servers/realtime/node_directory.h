@@ -93,7 +93,14 @@ class NodeDirectory {
     std::string node;
     services::RoomInfo info;
   };
-  using FoundRooms = std::shared_ptr<std::vector<Found>>;
+  using Fields = std::map<std::string, std::string, std::less<>>;
+  // Reads every hash whose key matches: `each` gets each one's key and fields, and `done` runs
+  // once all are read, unless `current` has turned false or the connection was lost.
+  struct Scanner {
+    std::function<bool()> current;
+    std::function<void(const std::string& key, const Fields& fields)> each;
+    std::function<void()> done;
+  };
 
   void Connected();
   void Refresh();
@@ -106,7 +113,7 @@ class NodeDirectory {
   void SetRemote(const std::string& app, const std::string& node, const services::RoomInfo& info);
   void EraseRemote(const std::string& app, const std::string& name);
   void Resync();
-  void Scan(const std::string& cursor, std::uint64_t resync, const FoundRooms& found);
+  void ScanHashes(const std::string& pattern, const std::string& cursor, const Scanner& scanner);
   void ApplyScan(const std::vector<Found>& found);
   void Sweep();
   void Expired(const std::string& node);
