@@ -151,6 +151,8 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
+  // A node past its targets sends new rooms to a less loaded one.
+  if (std::string url = directory_->LessLoadedNode(); !url.empty()) return Reply(peer, wire::Redirect{url});
   // The name is this node's only once the directory says so; another node's room is joined there.
   const std::string app = client.application->key;
   const std::string name = create.name;

@@ -8,6 +8,7 @@
 
 #include <boost/asio/post.hpp>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/services/realtime/wire.h"
 
@@ -175,6 +176,40 @@ void NodeDirectory::Refresh() {
   commands_.Command({"HSET", key, "url", publicUrl_, "rooms", std::to_string(load.rooms), "connections",
                      std::to_string(load.connections)});
   commands_.Command({"PEXPIRE", key, Milliseconds(kExpirySeconds, settings_.timeScale)});
+  if (settings_.roomTarget > 0 || settings_.connectionTarget > 0) ReadNodes();
+}
+
+void NodeDirectory::ReadNodes() {
+  const std::uint64_t scan = ++nodeScan_;
+  auto found = std::make_shared<std::map<std::string, NodeEntry, std::less<>>>();
+  ScanHashes(std::string(kNodePrefix) + "*", "0",
+             {[this, scan] { return scan == nodeScan_; },
+              [found](const std::string& key, const Fields& fields) {
+                auto url = fields.find("url");
+                if (url == fields.end()) return;
+                auto count = [&](const char* field) -> std::size_t {
+                  auto it = fields.find(field);
+                  return it == fields.end() ? 0 : std::strtoull(it->second.c_str(), nullptr, 10);
+                };
+                (*found)[key.substr(std::string_view(kNodePrefix).size())] = {
+                    url->second, {count("rooms"), count("connections")}};
+              },
+              [this, found] { nodes_ = std::move(*found); }});
+}
+
+std::string NodeDirectory::LessLoadedNode() const {
+  const NodeLoad here = load_();
+  const bool over =
+      (settings_.roomTarget > 0 && here.rooms >= static_cast<std::size_t>(settings_.roomTarget)) ||
+      (settings_.connectionTarget > 0 &&
+       here.connections >= static_cast<std::size_t>(settings_.connectionTarget));
+  if (!over) return {};
+  auto rank = [](const NodeLoad& load) { return std::make_pair(load.connections, load.rooms); };
+  const NodeEntry* best = nullptr;
+  for (const auto& [id, entry] : nodes_) {
+    if (id != settings_.nodeId && (!best || rank(entry.load) < rank(best->load))) best = &entry;
+  }
+  return best && rank(best->load) < rank(here) ? best->url : std::string{};
 }
 
 void NodeDirectory::Claim(const std::string& app, const std::string& name,

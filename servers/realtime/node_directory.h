@@ -79,6 +79,11 @@ class NodeDirectory {
   void Announce(const std::string& app, const services::RoomInfo& info);
   void Withdraw(const std::string& app, const std::string& name);
 
+  // The address of the least loaded live node when this one is past a target of its settings and
+  // that node carries fewer connections (or as many and fewer rooms); empty otherwise. From the
+  // node entries as the last refresh read them.
+  std::string LessLoadedNode() const;
+
   // What other nodes list for that application; the reference stays valid.
   const Listings& Remote(const std::string& app);
 
@@ -102,8 +107,14 @@ class NodeDirectory {
     std::function<void()> done;
   };
 
+  struct NodeEntry {
+    std::string url;
+    NodeLoad load;
+  };
+
   void Connected();
   void Refresh();
+  void ReadNodes();
   void ScheduleRefresh();
   void Flush();
   void Write(const RoomKey& key);
@@ -136,6 +147,9 @@ class NodeDirectory {
   bool flushPosted_ = false;
 
   std::map<std::string, RemoteApplication, std::less<>> remote_;
+  // The live nodes by id, read at each refresh when this node has a target.
+  std::map<std::string, NodeEntry, std::less<>> nodes_;
+  std::uint64_t nodeScan_ = 0;
   // A resync in progress takes the scan's word only for rooms no message has spoken of since.
   std::uint64_t resync_ = 0;
   std::set<RoomKey> touched_;

@@ -51,6 +51,10 @@ const Limit kLimits[] = {
     {"empty-room-seconds", &ServerSettings::emptyRoomSeconds, 0, 86400 * 7,
      "how long a room of inactive players waits"},
     {"loops", &ServerSettings::loops, 0, 1024, "event loop threads, 0 for one per core it may use"},
+    {"room-target", &ServerSettings::roomTarget, 0, kMaxInt,
+     "rooms past which new ones go to a less loaded node, 0 for none"},
+    {"connection-target", &ServerSettings::connectionTarget, 0, 1 << 20,
+     "connections past which new rooms go to a less loaded node, 0 for none"},
 };
 
 const Limit* FindLimit(std::string_view key) {

@@ -30,6 +30,9 @@ struct ServerSettings {
   int statsSeconds = 60;       // how often a line of counters is logged; 0 for never
   int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
   int loops = 0;               // event loop threads; 0 for one per core the process may run on
+  // Several nodes: past either target (0 for none) a new room goes to a less loaded node instead.
+  int roomTarget = 0;
+  int connectionTarget = 0;
   std::vector<std::string> applications;  // application ids let in; empty lets every id in
   // Several nodes: the shared Redis as "HOST:PORT"; empty for one node that never touches Redis.
   std::string redis;

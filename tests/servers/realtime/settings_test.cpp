@@ -29,7 +29,7 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   const auto config = std::filesystem::path(::testing::TempDir()) / "realtime.conf";
   std::ofstream(config) << "# limits\nport = 9000\nmax-connections = 20\n"
                            "applications = wordward, other \nmessages-per-second=50\n"
-                           "redis = [::1]:6379\nnode-id = node-7\n";
+                           "redis = [::1]:6379\nnode-id = node-7\nroom-target = 500\n";
   const auto parsed =
       Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes", "2000000",
              "--max-stored-bytes", "1000", "--loops", "4", "--public-url", "ws://rooms.example:8490/"});
@@ -46,6 +46,8 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   EXPECT_EQ(s.redis, "[::1]:6379");
   EXPECT_EQ(s.nodeId, "node-7");
   EXPECT_EQ(s.publicUrl, "ws://rooms.example:8490/");
+  EXPECT_EQ(s.roomTarget, 500);
+  EXPECT_EQ(s.connectionTarget, 0);
 }
 
 TEST(RealtimeSettingsTest, OneNodeNeedsNoRedis) {

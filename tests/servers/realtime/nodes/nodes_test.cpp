@@ -204,6 +204,33 @@ TEST_F(NodesTest, TwoNodesAskedToCreateOneNameAtOnceMakeOneRoom) {
   }
 }
 
+TEST_F(NodesTest, ANodePastItsRoomTargetSendsNewRoomsToALessLoadedNode) {
+  Restart([&](ServerSettings& s) {
+    Join(s, "a");
+    s.roomTarget = 1;
+  });
+  auto holder = [&](const std::string& name) {
+    const auto node = redis_.Command({"HGET", "ww:room:8:wordward1:1:" + name, "node"});
+    return node ? node->text : std::string("?");
+  };
+  Device& first = Connected(*server_);
+  first.client->CreateRoom("first", {});
+  ASSERT_TRUE(RunUntil([&] { return InRoom(first); }));
+  EXPECT_EQ(holder("first"), "a") << "under its target a node keeps what it is asked for";
+
+  Device& second = Connected(*server_);
+  second.client->CreateRoom("second", {});
+  ASSERT_TRUE(RunUntil([&] { return InRoom(second); })) << ::testing::PrintToString(second.recorder.lines);
+  EXPECT_TRUE(second.recorder.Has("created"));
+  EXPECT_EQ(holder("second"), "b");
+
+  // Its own rooms are still joined where they are.
+  Device& guest = Connected(*server_);
+  guest.client->CreateRoom("first", {});
+  ASSERT_TRUE(RunUntil([&] { return InRoom(guest); }));
+  EXPECT_EQ(guest.actor(), 2);
+}
+
 TEST_F(NodesTest, ANodeThatLosesRedisKeepsItsRoomsAndListsThemAgainWhenRedisReturns) {
   Device& host = Connected(*server_);
   host.client->CreateRoom("ward", Listed());
