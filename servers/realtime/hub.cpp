@@ -76,17 +76,20 @@ void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, c
   }
 }
 
-void Hub::Redirect(Peer& peer, const Placement& placement) {
+bool Hub::SentOn(Peer& peer, const Placement& placement) {
   switch (placement.where) {
     case Placement::Where::kElsewhere:
-      return Reply(peer, wire::Redirect{placement.url});
+      Reply(peer, wire::Redirect{placement.url});
+      return true;
     case Placement::Where::kUnknown:
-      return Reply(peer, wire::JoinFailed{ErrorCode::kDirectoryUnavailable,
-                                          "the room directory is not answering; try again"});
+      Reply(peer, wire::JoinFailed{ErrorCode::kDirectoryUnavailable,
+                                   "the room directory is not answering; try again"});
+      return true;
     case Placement::Where::kHere:
     case Placement::Where::kNowhere:
-      return;
+      break;
   }
+  return false;
 }
 
 void Hub::Close(Peer& peer) {
@@ -159,7 +162,7 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
   Ask(
       peer, client, [&](auto done) { directory_->Claim(app, name, std::move(done)); },
       [this, create = std::move(create)](Peer& sender, Client& state, const Placement& placement) mutable {
-        if (placement.where != Placement::Where::kHere) return Redirect(sender, placement);
+        if (SentOn(sender, placement)) return;
         Create(sender, state, create);
         // A name claimed for a room that could not be made after all is given back.
         if (!state.application->rooms.contains(create.name))
@@ -203,9 +206,7 @@ void Hub::On(Peer& peer, Client& client, wire::JoinRoom& join) {
         directory_->Locate(app, name, std::move(done));
       },
       [this, join = std::move(join)](Peer& sender, Client& state, const Placement& placement) mutable {
-        if (placement.where == Placement::Where::kElsewhere || placement.where == Placement::Where::kUnknown)
-          return Redirect(sender, placement);
-        Join(sender, state, join);
+        if (!SentOn(sender, placement)) Join(sender, state, join);
       });
 }
 

@@ -82,7 +82,9 @@ class Hub final : private RoomHost, public DirectoryListener {
   void Ask(Peer& peer, Client& client, const std::function<void(std::function<void(Placement)>)>& ask,
            Answer then);
   void Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then);
-  void Redirect(Peer& peer, const Placement& placement);
+  // Answers a request that another node holds, or that the directory could not place; false
+  // when it is this node's to carry out.
+  bool SentOn(Peer& peer, const Placement& placement);
   std::string RefuseHello(const services::wire::Hello& hello) const;
   void Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created);
   void Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token);
