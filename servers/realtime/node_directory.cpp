@@ -112,9 +112,9 @@ NodeDirectory::NodeDirectory(boost::asio::io_context& loop, const ServerSettings
       load_(std::move(load)),
       log_(std::move(log)),
       commands_(loop, HostOf(settings.redis), PortOf(settings.redis), "directory",
-                Scaled(kRetrySeconds, settings.timeScale), log_),
+                {Scaled(kRetrySeconds, settings.timeScale)}, log_),
       subscriber_(loop, HostOf(settings.redis), PortOf(settings.redis), "lobby feed",
-                  Scaled(kRetrySeconds, settings.timeScale), log_),
+                  {Scaled(kRetrySeconds, settings.timeScale)}, log_),
       refresh_(loop) {}
 
 NodeDirectory::~NodeDirectory() = default;

@@ -10,12 +10,12 @@ namespace ww::realtime {
 using boost::asio::ip::tcp;
 
 RedisConnection::RedisConnection(boost::asio::io_context& loop, std::string host, std::string port,
-                                 std::string name, Clock::duration retry, server::LogSink log)
+                                 std::string name, Timing timing, server::LogSink log)
     : loop_(loop),
       host_(std::move(host)),
       port_(std::move(port)),
       name_(std::move(name)),
-      retryDelay_(retry),
+      timing_(timing),
       log_(std::move(log)),
       resolver_(loop),
       socket_(loop),
@@ -127,14 +127,18 @@ void RedisConnection::OnRead(const boost::system::error_code& error, std::size_t
 // Ticks while the node runs: a connection attempt or a reply that takes too long ends the
 // connection, so that no request waits on a Redis that hangs.
 void RedisConnection::Watch() {
-  watchdog_.expires_after(kReplyTimeout / 4);
+  watchdog_.expires_after(timing_.replyTimeout / 4);
   const std::uint64_t attempt = attempt_;
   watchdog_.async_wait([this, attempt](const boost::system::error_code& error) {
     if (error || attempt != attempt_) return;
-    const auto late = Clock::now() - kReplyTimeout;
-    if (state_ == State::kConnecting && attemptStarted_ < late) return Fail("no connection in 5 s");
+    const auto late = Clock::now() - timing_.replyTimeout;
+    const std::string within =
+        " in " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(timing_.replyTimeout).count()) +
+        " ms";
+    if (state_ == State::kConnecting && attemptStarted_ < late) return Fail("no connection" + within);
     if (state_ == State::kConnected && !pending_.empty() && pending_.front().sent < late)
-      return Fail("no reply in 5 s");
+      return Fail("no reply" + within);
     Watch();
   });
 }
@@ -155,7 +159,7 @@ void RedisConnection::Fail(const std::string& reason) {
   writing_.clear();
   state_ = State::kWaiting;
   FailPending();
-  retry_.expires_after(retryDelay_);
+  retry_.expires_after(timing_.retry);
   retry_.async_wait([this](const boost::system::error_code& error) {
     if (!error && state_ == State::kWaiting) Connect();
   });

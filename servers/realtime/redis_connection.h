@@ -25,12 +25,15 @@ class RedisConnection {
   using Clock = std::chrono::steady_clock;
   // The reply, or null when none will come (not connected, or the connection was lost).
   using Done = std::function<void(const RedisReply* reply)>;
-  // How long a reply or a connection attempt may take before the connection counts as lost.
-  static constexpr auto kReplyTimeout = std::chrono::seconds(5);
+  struct Timing {
+    Clock::duration retry;  // between attempts
+    // How long a reply or a connection attempt may take before the connection counts as lost.
+    Clock::duration replyTimeout = std::chrono::seconds(5);
+  };
 
-  // `retry` is the wait between attempts; `name` says in log lines which connection it is.
+  // `name` says in log lines which connection it is.
   RedisConnection(boost::asio::io_context& loop, std::string host, std::string port, std::string name,
-                  Clock::duration retry, server::LogSink log);
+                  Timing timing, server::LogSink log);
   ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;
   RedisConnection& operator=(const RedisConnection&) = delete;
@@ -70,7 +73,7 @@ class RedisConnection {
   std::string host_;
   std::string port_;
   std::string name_;
-  Clock::duration retryDelay_;
+  Timing timing_;
   server::LogSink log_;
   std::function<void()> onConnected_;
   std::function<void(const RedisReply&)> onPush_;
