@@ -329,7 +329,7 @@ void NodeDirectory::OnPush(const RedisReply& reply) {
 }
 
 void NodeDirectory::OnListing(const std::string& app, const std::string& node, const RoomInfo& info) {
-  touched_.insert({app, info.name});
+  if (scanning_) touched_.insert({app, info.name});
   if (!info.removed) return SetRemote(app, node, info);
   // A removal by a node that no longer holds the name (another took it over) changes nothing.
   RemoteApplication& known = remote_[app];
@@ -354,6 +354,7 @@ void NodeDirectory::EraseRemote(const std::string& app, const std::string& name)
 void NodeDirectory::Resync() {
   if (!commands_.connected() || !subscribed_) return;
   touched_.clear();
+  scanning_ = true;
   const std::uint64_t resync = ++resync_;
   auto found = std::make_shared<std::vector<Found>>();
   ScanHashes(std::string(kRoomPrefix) + "*", "0",
@@ -411,6 +412,8 @@ void NodeDirectory::ApplyScan(const std::vector<Found>& found) {
     }
     for (const std::string& name : gone) EraseRemote(app, name);
   }
+  scanning_ = false;
+  touched_.clear();
 }
 
 // The rooms of nodes whose registration expired end: their entries go, and every lobby hears.

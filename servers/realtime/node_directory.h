@@ -152,7 +152,8 @@ class NodeDirectory {
   std::uint64_t nodeScan_ = 0;
   // A resync in progress takes the scan's word only for rooms no message has spoken of since.
   std::uint64_t resync_ = 0;
-  std::set<RoomKey> touched_;
+  bool scanning_ = false;
+  std::set<RoomKey> touched_;  // while scanning
 };
 
 // The node a rejoin token was given out by; empty for a token of no node.
