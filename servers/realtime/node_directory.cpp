@@ -1,28 +1,20 @@
-// The room directory, node registration and shared lobby listings in Redis.
-//
-// Keys: "ww:node:<id>" (hash: url, rooms, connections; expiring), "ww:room:<app>:<name>" (hash:
-// app, node, players, max, open, visible, private, and info, the room's listing in the wire
-// format), and the channel "ww:lobby:<app>" that carries "<node>\n<listing>" on every change.
-// Application keys carry their own lengths, so no name makes one room's key another's.
+// Node registration, claiming and locating room names, and writing this node's rooms.
 #include "servers/realtime/node_directory.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
-#include "platform/services/realtime/wire.h"
+#include "servers/realtime/directory_store.h"
 
 namespace ww::realtime {
 
 using services::RoomInfo;
-namespace wire = services::wire;
+using namespace directory;
 
 namespace {
-
-constexpr const char* kNodePrefix = "ww:node:";
-constexpr const char* kRoomPrefix = "ww:room:";
-constexpr const char* kLobbyPrefix = "ww:lobby:";
-constexpr const char* kScanCount = "200";
 
 // The name becomes this node's unless a live node holds it; a dead node's entry is taken over.
 // Answers {0, ""} when the name is this node's, {1, url} when a live node holds it.
@@ -47,15 +39,6 @@ if url then return {1, url} end
 redis.call('DEL', KEYS[1])
 return {3, owner})";
 
-// Deletes a room's entry only while the node named still holds it.
-constexpr const char* kDeleteScript = R"(
-if redis.call('HGET', KEYS[1], 'node') == ARGV[1] then redis.call('DEL', KEYS[1]) end
-return 0)";
-
-std::string RoomKeyOf(const std::string& app, const std::string& name) {
-  return kRoomPrefix + app + ":" + name;
-}
-
 std::string Milliseconds(double seconds, double timeScale) {
   return std::to_string(std::max<long long>(1, static_cast<long long>(seconds * 1000 / timeScale)));
 }
@@ -75,15 +58,6 @@ std::string PortOf(const std::string& address) {
   std::string host, port;
   SplitHostPort(address, host, port);
   return port;
-}
-
-// The one room of a listing in the wire format, or nullopt.
-std::optional<RoomInfo> DecodeListing(std::string_view frame) {
-  auto decoded = wire::DecodeServerFrame(frame);
-  if (!decoded.ok() || decoded.messages.size() != 1) return std::nullopt;
-  auto* list = std::get_if<wire::RoomList>(&decoded.messages.front());
-  if (!list || list->rooms.size() != 1) return std::nullopt;
-  return std::move(list->rooms.front());
 }
 
 // The {code, text} answer of the scripts, or nullopt for anything else.
@@ -108,13 +82,15 @@ NodeDirectory::NodeDirectory(boost::asio::io_context& loop, const ServerSettings
     : loop_(loop),
       settings_(settings),
       publicUrl_(std::move(publicUrl)),
-      listener_(listener),
       load_(std::move(load)),
       log_(std::move(log)),
       commands_(loop, HostOf(settings.redis), PortOf(settings.redis), "directory",
                 {Scaled(kRetrySeconds, settings.timeScale)}, log_),
       subscriber_(loop, HostOf(settings.redis), PortOf(settings.redis), "lobby feed",
                   {Scaled(kRetrySeconds, settings.timeScale)}, log_),
+      feed_(
+          commands_, subscriber_, settings.nodeId, listener,
+          [this](const std::string& app, const std::string& name) { OwnEntry(app, name); }, log_),
       refresh_(loop) {}
 
 NodeDirectory::~NodeDirectory() = default;
@@ -123,11 +99,7 @@ void NodeDirectory::Start() {
   log_("node " + settings_.nodeId + " shares its rooms through redis " + settings_.redis + " as " +
        publicUrl_);
   commands_.OnConnected([this] { Connected(); });
-  subscriber_.OnPush([this](const RedisReply& reply) { OnPush(reply); });
-  subscriber_.OnConnected([this] {
-    subscribed_ = false;
-    subscriber_.Command({"PSUBSCRIBE", std::string(kLobbyPrefix) + "*"});
-  });
+  feed_.Start();
   commands_.Start();
   subscriber_.Start();
   ScheduleRefresh();
@@ -141,9 +113,9 @@ void NodeDirectory::Stop() {
     commands_.Stop();
     return;
   }
-  for (const auto& [key, info] : own_) Delete(key.first, key.second, settings_.nodeId);
+  for (const auto& [key, info] : own_) DeleteRoom(commands_, key.first, key.second, settings_.nodeId);
   own_.clear();
-  commands_.Command({"DEL", kNodePrefix + settings_.nodeId});
+  commands_.Command({"DEL", NodeKey(settings_.nodeId)});
   commands_.Command({"PING"}, [this](const RedisReply*) { commands_.Stop(); });
 }
 
@@ -153,7 +125,12 @@ void NodeDirectory::Connected() {
   Refresh();
   for (const auto& [key, info] : own_) dirty_.insert(key);
   Flush();
-  Resync();
+  feed_.Resync();
+}
+
+// An entry of this node's that a scan found: left over from a room that ended while Redis was away.
+void NodeDirectory::OwnEntry(const std::string& app, const std::string& name) {
+  if (!own_.contains({app, name})) DeleteRoom(commands_, app, name, settings_.nodeId);
 }
 
 void NodeDirectory::ScheduleRefresh() {
@@ -162,17 +139,16 @@ void NodeDirectory::ScheduleRefresh() {
     if (error || stopping_) return;
     if (commands_.connected()) {
       Refresh();
-      Sweep();
+      feed_.Sweep();
     }
-    // Answered, or the connection is dropped and made again: a feed that went quiet is noticed.
-    if (subscriber_.connected()) subscriber_.Command({"PING"}, [](const RedisReply*) {});
+    feed_.Ping();
     ScheduleRefresh();
   });
 }
 
 void NodeDirectory::Refresh() {
   const NodeLoad load = load_();
-  const std::string key = kNodePrefix + settings_.nodeId;
+  const std::string key = NodeKey(settings_.nodeId);
   commands_.Command({"HSET", key, "url", publicUrl_, "rooms", std::to_string(load.rooms), "connections",
                      std::to_string(load.connections)});
   commands_.Command({"PEXPIRE", key, Milliseconds(kExpirySeconds, settings_.timeScale)});
@@ -182,19 +158,19 @@ void NodeDirectory::Refresh() {
 void NodeDirectory::ReadNodes() {
   const std::uint64_t scan = ++nodeScan_;
   auto found = std::make_shared<std::map<std::string, NodeEntry, std::less<>>>();
-  ScanHashes(std::string(kNodePrefix) + "*", "0",
-             {[this, scan] { return scan == nodeScan_; },
-              [found](const std::string& key, const Fields& fields) {
-                auto url = fields.find("url");
-                if (url == fields.end()) return;
-                auto count = [&](const char* field) -> std::size_t {
-                  auto it = fields.find(field);
-                  return it == fields.end() ? 0 : std::strtoull(it->second.c_str(), nullptr, 10);
-                };
-                (*found)[key.substr(std::string_view(kNodePrefix).size())] = {
-                    url->second, {count("rooms"), count("connections")}};
-              },
-              [this, found] { nodes_ = std::move(*found); }});
+  ScanHashes(
+      commands_, std::string(kNodePrefix) + "*",
+      {[this, scan] { return scan == nodeScan_; },
+       [found](const std::string& key, const Fields& fields) {
+         auto url = fields.find("url");
+         if (url == fields.end()) return;
+         auto count = [&](const char* field) -> std::size_t {
+           auto it = fields.find(field);
+           return it == fields.end() ? 0 : std::strtoull(it->second.c_str(), nullptr, 10);
+         };
+         (*found)[key.substr(kNodePrefix.size())] = {url->second, {count("rooms"), count("connections")}};
+       },
+       [this, found] { nodes_ = std::move(*found); }});
 }
 
 std::string NodeDirectory::LessLoadedNode() const {
@@ -214,19 +190,20 @@ std::string NodeDirectory::LessLoadedNode() const {
 
 void NodeDirectory::Claim(const std::string& app, const std::string& name,
                           std::function<void(Placement)> done) {
-  commands_.Command({"EVAL", kClaimScript, "1", RoomKeyOf(app, name), settings_.nodeId, kNodePrefix},
-                    [done = std::move(done)](const RedisReply* reply) {
-                      const auto answer = ScriptAnswer(reply);
-                      if (!answer) return done({});
-                      if (answer->first == 0) return done({Placement::Where::kHere, {}});
-                      done({Placement::Where::kElsewhere, answer->second});
-                    });
+  commands_.Command(
+      {"EVAL", kClaimScript, "1", directory::RoomKey(app, name), settings_.nodeId, std::string(kNodePrefix)},
+      [done = std::move(done)](const RedisReply* reply) {
+        const auto answer = ScriptAnswer(reply);
+        if (!answer) return done({});
+        if (answer->first == 0) return done({Placement::Where::kHere, {}});
+        done({Placement::Where::kElsewhere, answer->second});
+      });
 }
 
 void NodeDirectory::Locate(const std::string& app, const std::string& name,
                            std::function<void(Placement)> done) {
   commands_.Command(
-      {"EVAL", kLocateScript, "1", RoomKeyOf(app, name), settings_.nodeId, kNodePrefix},
+      {"EVAL", kLocateScript, "1", directory::RoomKey(app, name), settings_.nodeId, std::string(kNodePrefix)},
       [this, app, name, done = std::move(done)](const RedisReply* reply) {
         const auto answer = ScriptAnswer(reply);
         if (!answer) return done({});
@@ -240,8 +217,8 @@ void NodeDirectory::Locate(const std::string& app, const std::string& name,
             RoomInfo removed;
             removed.name = name;
             removed.removed = true;
-            commands_.Command({"PUBLISH", kLobbyPrefix + app, answer->second + "\n" + Listing(removed)});
-            EraseRemote(app, name);
+            commands_.Command({"PUBLISH", LobbyChannel(app), answer->second + "\n" + EncodeListing(removed)});
+            feed_.Erase(app, name);
             return done({Placement::Where::kNowhere, {}});
           }
           default:
@@ -251,7 +228,7 @@ void NodeDirectory::Locate(const std::string& app, const std::string& name,
 }
 
 void NodeDirectory::LocateNode(const std::string& node, std::function<void(Placement)> done) {
-  commands_.Command({"HGET", kNodePrefix + node, "url"}, [done = std::move(done)](const RedisReply* reply) {
+  commands_.Command({"HGET", NodeKey(node), "url"}, [done = std::move(done)](const RedisReply* reply) {
     if (!reply || reply->IsError()) return done({});
     if (!reply->IsString()) return done({Placement::Where::kNowhere, {}});
     done({Placement::Where::kElsewhere, reply->text});
@@ -260,16 +237,19 @@ void NodeDirectory::LocateNode(const std::string& node, std::function<void(Place
 
 void NodeDirectory::Announce(const std::string& app, const RoomInfo& info) {
   // Another node's listing of the name, if it had one, is stale: the name is this node's now.
-  EraseRemote(app, info.name);
+  feed_.Erase(app, info.name);
   RoomKey key{app, info.name};
   own_.insert_or_assign(key, info);
-  dirty_.insert(std::move(key));
-  if (!std::exchange(flushPosted_, true)) boost::asio::post(loop_, [this] { Flush(); });
+  MarkDirty(std::move(key));
 }
 
 void NodeDirectory::Withdraw(const std::string& app, const std::string& name) {
   RoomKey key{app, name};
   own_.erase(key);
+  MarkDirty(std::move(key));
+}
+
+void NodeDirectory::MarkDirty(RoomKey key) {
   dirty_.insert(std::move(key));
   if (!std::exchange(flushPosted_, true)) boost::asio::post(loop_, [this] { Flush(); });
 }
@@ -286,161 +266,14 @@ void NodeDirectory::Flush() {
 void NodeDirectory::Write(const RoomKey& key) {
   const auto& [app, name] = key;
   auto it = own_.find(key);
-  if (it == own_.end()) return Delete(app, name, settings_.nodeId);
+  if (it == own_.end()) return DeleteRoom(commands_, app, name, settings_.nodeId);
   const RoomInfo& info = it->second;
-  const std::string listing = Listing(info);
-  commands_.Command({"HSET", RoomKeyOf(app, name), "app", app, "node", settings_.nodeId, "players",
+  const std::string listing = EncodeListing(info);
+  commands_.Command({"HSET", directory::RoomKey(app, name), "app", app, "node", settings_.nodeId, "players",
                      std::to_string(info.playerCount), "max", std::to_string(info.maxPlayers), "open",
                      info.isOpen ? "1" : "0", "visible", info.isVisible ? "1" : "0", "private",
                      info.isPrivate ? "1" : "0", "info", listing});
-  commands_.Command({"PUBLISH", kLobbyPrefix + app, settings_.nodeId + "\n" + listing});
-}
-
-void NodeDirectory::Delete(const std::string& app, const std::string& name, const std::string& node) {
-  commands_.Command({"EVAL", kDeleteScript, "1", RoomKeyOf(app, name), node});
-  RoomInfo removed;
-  removed.name = name;
-  removed.removed = true;
-  commands_.Command({"PUBLISH", kLobbyPrefix + app, node + "\n" + Listing(removed)});
-}
-
-std::string NodeDirectory::Listing(const RoomInfo& info) const {
-  return wire::EncodeFrame(wire::ServerMessage(wire::RoomList{{info}}));
-}
-
-const Listings& NodeDirectory::Remote(const std::string& app) { return remote_[app].listed; }
-
-void NodeDirectory::OnPush(const RedisReply& reply) {
-  if (!reply.IsArray() || reply.elements.empty()) return;
-  const std::string& kind = reply.elements[0].text;
-  if (kind == "psubscribe") {
-    subscribed_ = true;
-    return Resync();
-  }
-  if (kind != "pmessage" || reply.elements.size() != 4) return;
-  const std::string& channel = reply.elements[2].text;
-  const std::string& message = reply.elements[3].text;
-  const auto newline = message.find('\n');
-  if (!channel.starts_with(kLobbyPrefix) || newline == std::string::npos) return;
-  const std::string node = message.substr(0, newline);
-  const auto info = DecodeListing(std::string_view(message).substr(newline + 1));
-  if (!info || node == settings_.nodeId) return;
-  OnListing(channel.substr(std::string_view(kLobbyPrefix).size()), node, *info);
-}
-
-void NodeDirectory::OnListing(const std::string& app, const std::string& node, const RoomInfo& info) {
-  if (scanning_) touched_.insert({app, info.name});
-  if (!info.removed) return SetRemote(app, node, info);
-  // A removal by a node that no longer holds the name (another took it over) changes nothing.
-  RemoteApplication& known = remote_[app];
-  auto it = known.nodes.find(info.name);
-  if (it != known.nodes.end() && it->second == node) EraseRemote(app, info.name);
-}
-
-void NodeDirectory::SetRemote(const std::string& app, const std::string& node, const RoomInfo& info) {
-  if (!info.isVisible) return EraseRemote(app, info.name);
-  RemoteApplication& known = remote_[app];
-  known.listed.insert_or_assign(info.name, info);
-  known.nodes.insert_or_assign(info.name, node);
-  listener_.RemoteListingChanged(app, info.name);
-}
-
-void NodeDirectory::EraseRemote(const std::string& app, const std::string& name) {
-  RemoteApplication& known = remote_[app];
-  known.nodes.erase(name);
-  if (known.listed.erase(name)) listener_.RemoteListingChanged(app, name);
-}
-
-void NodeDirectory::Resync() {
-  if (!commands_.connected() || !subscribed_) return;
-  touched_.clear();
-  scanning_ = true;
-  const std::uint64_t resync = ++resync_;
-  auto found = std::make_shared<std::vector<Found>>();
-  ScanHashes(std::string(kRoomPrefix) + "*", "0",
-             {[this, resync] { return resync == resync_; },
-              [found](const std::string&, const Fields& fields) {
-                auto app = fields.find("app");
-                auto node = fields.find("node");
-                auto info = fields.find("info");
-                if (app == fields.end() || node == fields.end() || info == fields.end()) return;
-                if (auto listing = DecodeListing(info->second))
-                  found->push_back({app->second, node->second, std::move(*listing)});
-              },
-              [this, found] { ApplyScan(*found); }});
-}
-
-// Page by page; then a PING, whose answer comes after every page's entries.
-void NodeDirectory::ScanHashes(const std::string& pattern, const std::string& cursor,
-                               const Scanner& scanner) {
-  commands_.Command({"SCAN", cursor, "MATCH", pattern, "COUNT", kScanCount}, [this, pattern, scanner](
-                                                                                 const RedisReply* reply) {
-    if (!scanner.current() || !reply || !reply->IsArray() || reply->elements.size() != 2) return;
-    for (const RedisReply& key : reply->elements[1].elements) {
-      commands_.Command({"HGETALL", key.text}, [scanner, key = key.text](const RedisReply* entry) {
-        if (!scanner.current() || !entry || !entry->IsArray()) return;
-        Fields fields;
-        for (std::size_t i = 0; i + 1 < entry->elements.size(); i += 2)
-          fields.insert_or_assign(entry->elements[i].text, entry->elements[i + 1].text);
-        scanner.each(key, fields);
-      });
-    }
-    const std::string& next = reply->elements[0].text;
-    if (next != "0") return ScanHashes(pattern, next, scanner);
-    commands_.Command({"PING"}, [scanner](const RedisReply* pong) {
-      if (scanner.current() && pong) scanner.done();
-    });
-  });
-}
-
-void NodeDirectory::ApplyScan(const std::vector<Found>& found) {
-  std::set<RoomKey> present;
-  for (const Found& room : found) {
-    RoomKey key{room.app, room.info.name};
-    if (room.node == settings_.nodeId) {
-      // Left over from a room that ended while Redis was away.
-      if (!own_.contains(key)) Delete(room.app, room.info.name, room.node);
-      continue;
-    }
-    present.insert(key);
-    if (!touched_.contains(key)) SetRemote(room.app, room.node, room.info);
-  }
-  for (auto& [app, known] : remote_) {
-    std::vector<std::string> gone;
-    for (const auto& [name, node] : known.nodes) {
-      if (!present.contains({app, name}) && !touched_.contains({app, name})) gone.push_back(name);
-    }
-    for (const std::string& name : gone) EraseRemote(app, name);
-  }
-  scanning_ = false;
-  touched_.clear();
-}
-
-// The rooms of nodes whose registration expired end: their entries go, and every lobby hears.
-void NodeDirectory::Sweep() {
-  std::set<std::string> nodes;
-  for (const auto& [app, known] : remote_) {
-    for (const auto& [name, node] : known.nodes) nodes.insert(node);
-  }
-  for (const std::string& node : nodes) {
-    commands_.Command({"EXISTS", kNodePrefix + node}, [this, node](const RedisReply* reply) {
-      if (reply && reply->type == RedisReply::Type::kInteger && reply->integer == 0) Expired(node);
-    });
-  }
-}
-
-void NodeDirectory::Expired(const std::string& node) {
-  log_("node " + node + " is gone: its rooms leave the directory");
-  for (auto& [app, known] : remote_) {
-    std::vector<std::string> gone;
-    for (const auto& [name, holder] : known.nodes) {
-      if (holder == node) gone.push_back(name);
-    }
-    for (const std::string& name : gone) {
-      Delete(app, name, node);
-      EraseRemote(app, name);
-    }
-  }
+  commands_.Command({"PUBLISH", LobbyChannel(app), settings_.nodeId + "\n" + listing});
 }
 
 }  // namespace ww::realtime

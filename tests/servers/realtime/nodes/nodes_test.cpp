@@ -111,7 +111,8 @@ TEST_F(NodesTest, ADeviceSentToTheNodeThatHoldsTheRoomPlaysThereAndComesBackThro
   ASSERT_TRUE(guest.client->RejoinRoom());
   ASSERT_TRUE(RunUntil([&] { return InRoom(guest); })) << ::testing::PrintToString(guest.recorder.lines);
   EXPECT_EQ(guest.actor(), 2);
-  EXPECT_EQ(b_->connections(), 0u) << "every device left the node that sent it on";
+  EXPECT_TRUE(RunUntil([&] { return b_->connections() == 0; }))
+      << "every device left the node that sent it on";
 }
 
 TEST_F(NodesTest, MessagesAfterAJoinWaitForTheDirectorysAnswer) {
