@@ -71,7 +71,7 @@ void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, c
   then(*peer, *client, placement);
   while ((client = find()) && !client->waiting && !client->held.empty()) {
     wire::ClientMessage next = std::move(client->held.front());
-    client->held.pop_front();
+    client->held.erase(client->held.begin());
     Dispatch(*peer, *client, next);
   }
 }

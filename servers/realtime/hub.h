@@ -6,12 +6,12 @@
 
 #include <boost/asio/io_context.hpp>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/services/realtime/wire.h"
 #include "servers/common/server_log.h"
@@ -58,7 +58,8 @@ class Hub final : private RoomHost, public DirectoryListener {
     std::shared_ptr<Room> room;
     int actor = 0;
     bool waiting = false;  // for the directory's answer; later messages are held until it comes
-    std::deque<services::wire::ClientMessage> held;
+    // A vector, which allocates nothing until used: every connection has one, few ever hold any.
+    std::vector<services::wire::ClientMessage> held;
   };
 
   void On(Peer& peer, Client& client, services::wire::Hello& hello);
