@@ -30,18 +30,66 @@ std::size_t Hub::rooms() const {
   return count;
 }
 
-void Hub::Open(Peer& peer) { clients_.try_emplace(&peer); }
+void Hub::Open(Peer& peer) { clients_.try_emplace(&peer).first->second.serial = ++nextSerial_; }
 
 void Hub::Handle(Peer& peer, wire::ClientMessage&& message) {
   auto it = clients_.find(&peer);
   if (it == clients_.end()) return;
   Client& client = it->second;
+  if (client.waiting) {
+    client.held.push_back(std::move(message));
+    return;
+  }
+  Dispatch(peer, client, message);
+}
+
+void Hub::Dispatch(Peer& peer, Client& client, wire::ClientMessage& message) {
   if (!client.application && !std::holds_alternative<wire::Hello>(message)) {
     Reply(peer, wire::Error{ErrorCode::kProtocol, "say hello with the application id and version first"});
     peer.Close(kClosePolicy, "no hello");
     return;
   }
   std::visit([&](auto& request) { On(peer, client, request); }, message);
+}
+
+void Hub::Ask(Peer& peer, Client& client, const std::function<void(std::function<void(Placement)>)>& ask,
+              Answer then) {
+  client.waiting = true;
+  ask([this, peer = &peer, serial = client.serial, then = std::move(then)](const Placement& placement) {
+    Resume(peer, serial, placement, then);
+  });
+}
+
+void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then) {
+  auto find = [&]() -> Client* {
+    auto it = clients_.find(peer);
+    return it != clients_.end() && it->second.serial == serial ? &it->second : nullptr;
+  };
+  Client* client = find();
+  if (!client) return;
+  client->waiting = false;
+  then(*peer, *client, placement);
+  while ((client = find()) && !client->waiting && !client->held.empty()) {
+    wire::ClientMessage next = std::move(client->held.front());
+    client->held.erase(client->held.begin());
+    Dispatch(*peer, *client, next);
+  }
+}
+
+bool Hub::SentOn(Peer& peer, const Placement& placement) {
+  switch (placement.where) {
+    case Placement::Where::kElsewhere:
+      Reply(peer, wire::Redirect{placement.url});
+      return true;
+    case Placement::Where::kUnknown:
+      Reply(peer, wire::JoinFailed{ErrorCode::kDirectoryUnavailable,
+                                   "the room directory is not answering; try again"});
+      return true;
+    case Placement::Where::kHere:
+    case Placement::Where::kNowhere:
+      break;
+  }
+  return false;
 }
 
 void Hub::Close(Peer& peer) {
@@ -75,10 +123,12 @@ void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
     peer.Close(kClosePolicy, problem);
     return;
   }
-  // The id and version are joined with a byte neither may hold in a way that makes another pair.
-  const std::string key = std::to_string(hello.appId.size()) + ":" + hello.appId + hello.appVersion;
+  // Each with its length: no pair makes another's key, nor does a key and a room name in the
+  // directory's keys.
+  const std::string key = std::to_string(hello.appId.size()) + ":" + hello.appId +
+                          std::to_string(hello.appVersion.size()) + ":" + hello.appVersion;
   auto& application = applications_[key];
-  if (!application) application = std::make_unique<Application>(loop_, key);
+  if (!application) application = std::make_unique<Application>(loop_, key, RemoteListings(key));
   client.application = application.get();
   Reply(peer, wire::Welcome{});
 }
@@ -99,6 +149,31 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest,
                                         "a room name must be 1 to " + std::to_string(maxName) + " bytes"});
   Rooms& rooms = client.application->rooms;
+  if (rooms.contains(create.name) || !directory_) return Create(peer, client, create);
+  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+    return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
+  if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
+    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
+  // A node past its targets sends new rooms to a less loaded one.
+  if (std::string url = directory_->LessLoadedNode(); !url.empty()) return Reply(peer, wire::Redirect{url});
+  // The name is this node's only once the directory says so; another node's room is joined there.
+  const std::string app = client.application->key;
+  const std::string name = create.name;
+  Ask(
+      peer, client, [&](auto done) { directory_->Claim(app, name, std::move(done)); },
+      [this, create = std::move(create)](Peer& sender, Client& state, const Placement& placement) mutable {
+        if (SentOn(sender, placement)) return;
+        Create(sender, state, create);
+        // A name claimed for a room that could not be made after all is given back.
+        if (!state.application->rooms.contains(create.name))
+          directory_->Withdraw(state.application->key, create.name);
+      });
+}
+
+// Creates the room here, or joins the one of that name that is here.
+void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
+  if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  Rooms& rooms = client.application->rooms;
   if (auto it = rooms.find(create.name); it != rooms.end()) {
     if (auto refused = it->second->CheckJoin(create.options.password)) return Reply(peer, *refused);
     return Enter(peer, client, it->second, false);
@@ -115,6 +190,28 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
 }
 
 void Hub::On(Peer& peer, Client& client, wire::JoinRoom& join) {
+  if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  Rooms& rooms = client.application->rooms;
+  if (rooms.contains(join.name) || !directory_) return Join(peer, client, join);
+  // A rejoin goes to the node its token names; a join to the node the directory names.
+  const std::string node = TokenNode(join.rejoinToken);
+  const bool elsewhere = !join.rejoinToken.empty() && !node.empty() && node != settings_.nodeId;
+  if (!join.rejoinToken.empty() && !elsewhere) return Join(peer, client, join);
+  const std::string app = client.application->key;
+  const std::string name = join.name;
+  Ask(
+      peer, client,
+      [&](auto done) {
+        if (elsewhere) return directory_->LocateNode(node, std::move(done));
+        directory_->Locate(app, name, std::move(done));
+      },
+      [this, join = std::move(join)](Peer& sender, Client& state, const Placement& placement) mutable {
+        if (!SentOn(sender, placement)) Join(sender, state, join);
+      });
+}
+
+// Joins or rejoins the room of that name here.
+void Hub::Join(Peer& peer, Client& client, wire::JoinRoom& join) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
   Rooms& rooms = client.application->rooms;
   auto it = rooms.find(join.name);
@@ -188,7 +285,19 @@ Hub::Application* Hub::Find(const Room& room) {
 }
 
 void Hub::ListingChanged(const Room& room) {
-  if (Application* application = Find(room)) application->lobby.Changed(room.name());
+  Application* application = Find(room);
+  if (!application) return;
+  application->lobby.Changed(room.name());
+  if (directory_) directory_->Announce(room.app(), room.Info());
+}
+
+void Hub::RemoteListingChanged(const std::string& app, const std::string& name) {
+  if (auto it = applications_.find(app); it != applications_.end()) it->second->lobby.Changed(name);
+}
+
+const Listings& Hub::RemoteListings(const std::string& app) {
+  static const Listings kNone;
+  return directory_ ? directory_->Remote(app) : kNone;
 }
 
 void Hub::Ended(Room& room) {
@@ -199,6 +308,7 @@ void Hub::Ended(Room& room) {
   boost::asio::post(loop_, [ended = std::move(it->second)] {});
   application->rooms.erase(it);
   application->lobby.Changed(room.name());
+  if (directory_) directory_->Withdraw(room.app(), room.name());
 }
 
 void Hub::Stop() {

@@ -1,28 +1,37 @@
 // The protocol of the rooms endpoint: greets connections, keeps each application's lobby and
-// rooms, and routes every client message to them. Runs on the event loop only.
+// rooms, and routes every client message to them. Runs on the event loop only. With a directory
+// of several nodes, a create or a join of a room this node does not hold asks the directory first
+// and the client's later messages wait behind the answer.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/services/realtime/wire.h"
 #include "servers/common/server_log.h"
 #include "servers/realtime/lobby.h"
+#include "servers/realtime/node_directory.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/room.h"
 #include "servers/realtime/settings.h"
 
 namespace ww::realtime {
 
-class Hub final : private RoomHost {
+class Hub final : private RoomHost, public DirectoryListener {
  public:
   Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log);
   ~Hub() override;
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
+
+  // Before the first connection: rooms are then shared with the other nodes of the directory.
+  void UseDirectory(NodeDirectory& directory) { directory_ = &directory; }
 
   void Open(Peer& peer);
   void Handle(Peer& peer, services::wire::ClientMessage&& message);
@@ -36,16 +45,21 @@ class Hub final : private RoomHost {
   // An application id and version have their own lobby and rooms: clients of different versions
   // never meet.
   struct Application {
-    Application(boost::asio::io_context& loop, std::string id) : key(std::move(id)), lobby(loop, rooms) {}
+    Application(boost::asio::io_context& loop, std::string id, const Listings& remote)
+        : key(std::move(id)), lobby(loop, rooms, remote) {}
     std::string key;
     Rooms rooms;
     Lobby lobby;
   };
   struct Client {
+    std::uint64_t serial = 0;            // tells a later connection at the same address apart
     Application* application = nullptr;  // set by Hello
     bool inLobby = false;
     std::shared_ptr<Room> room;
     int actor = 0;
+    bool waiting = false;  // for the directory's answer; later messages are held until it comes
+    // A vector, which allocates nothing until used: every connection has one, few ever hold any.
+    std::vector<services::wire::ClientMessage> held;
   };
 
   void On(Peer& peer, Client& client, services::wire::Hello& hello);
@@ -59,16 +73,32 @@ class Hub final : private RoomHost {
   void On(Peer& peer, Client& client, services::wire::RaiseEvent& event);
   void On(Peer& peer, Client& client, services::wire::Ping& ping);
 
+  void Dispatch(Peer& peer, Client& client, services::wire::ClientMessage& message);
+  void Create(Peer& peer, Client& client, services::wire::CreateRoom& create);
+  void Join(Peer& peer, Client& client, services::wire::JoinRoom& join);
+  const Listings& RemoteListings(const std::string& app);
+  // Asks the directory; `then` runs with the answer while the connection is still there, and the
+  // messages held meanwhile follow.
+  using Answer = std::function<void(Peer& peer, Client& client, const Placement& placement)>;
+  void Ask(Peer& peer, Client& client, const std::function<void(std::function<void(Placement)>)>& ask,
+           Answer then);
+  void Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then);
+  // Answers a request that another node holds, or that the directory could not place; false
+  // when it is this node's to carry out.
+  bool SentOn(Peer& peer, const Placement& placement);
   std::string RefuseHello(const services::wire::Hello& hello) const;
   void Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created);
   void Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token);
   Application* Find(const Room& room);
   void ListingChanged(const Room& room) override;
   void Ended(Room& room) override;
+  void RemoteListingChanged(const std::string& app, const std::string& name) override;
 
   boost::asio::io_context& loop_;
   const ServerSettings& settings_;
   server::LogSink log_;
+  NodeDirectory* directory_ = nullptr;
+  std::uint64_t nextSerial_ = 0;
   std::unordered_map<Peer*, Client> clients_;
   std::map<std::string, std::unique_ptr<Application>, std::less<>> applications_;
 };

@@ -7,7 +7,8 @@ namespace ww::realtime {
 
 namespace wire = services::wire;
 
-Lobby::Lobby(boost::asio::io_context& loop, const Rooms& rooms) : loop_(loop), rooms_(rooms) {}
+Lobby::Lobby(boost::asio::io_context& loop, const Rooms& rooms, const Listings& remote)
+    : loop_(loop), rooms_(rooms), remote_(remote) {}
 
 void Lobby::Add(Peer& peer) {
   members_.insert(&peer);
@@ -18,7 +19,21 @@ void Lobby::Add(Peer& peer) {
     listed.push_back(room->Info());
     announced_.insert(name);
   }
+  for (const auto& [name, info] : remote_) {
+    if (rooms_.contains(name)) continue;
+    listed.push_back(info);
+    announced_.insert(name);
+  }
   SendList(listed, &peer);
+}
+
+std::optional<services::RoomInfo> Lobby::Listing(const std::string& name) const {
+  if (auto it = rooms_.find(name); it != rooms_.end()) {
+    if (it->second->Listed()) return it->second->Info();
+    return std::nullopt;
+  }
+  if (auto it = remote_.find(name); it != remote_.end()) return it->second;
+  return std::nullopt;
 }
 
 void Lobby::Remove(Peer& peer) { members_.erase(&peer); }
@@ -34,10 +49,9 @@ void Lobby::Flush() {
   flushPosted_ = false;
   std::vector<services::RoomInfo> changes;
   for (const std::string& name : dirty_) {
-    auto it = rooms_.find(name);
-    if (it != rooms_.end() && it->second->Listed()) {
+    if (auto listing = Listing(name)) {
       announced_.insert(name);
-      changes.push_back(it->second->Info());
+      changes.push_back(std::move(*listing));
     } else if (announced_.erase(name)) {
       services::RoomInfo removed;
       removed.name = name;

@@ -2,12 +2,15 @@
 #include "servers/realtime/realtime_server.h"
 
 #include <sched.h>
+#include <unistd.h>
 #include <boost/asio/ip/address.hpp>
 
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include "servers/realtime/secret.h"
 
 namespace ww::realtime {
 
@@ -28,6 +31,13 @@ std::size_t LoopCount(int setting) {
   return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
 }
 
+ServerSettings WithNodeId(ServerSettings settings) {
+  if (settings.nodeId.empty()) settings.nodeId = RandomHex(8);
+  // Only without randomness from the system; such a node should be given an id of its own.
+  if (settings.nodeId.empty()) settings.nodeId = "node-" + std::to_string(getpid());
+  return settings;
+}
+
 std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count, bool sendRing) {
   std::vector<std::unique_ptr<EventLoop>> loops;
   loops.push_back(std::make_unique<EventLoop>(sendRing));
@@ -39,7 +49,7 @@ std::vector<std::unique_ptr<EventLoop>> MakeLoops(std::size_t count, bool sendRi
 }  // namespace
 
 RealtimeServer::RealtimeServer(ServerSettings settings, server::LogSink log)
-    : settings_(std::move(settings)),
+    : settings_(WithNodeId(std::move(settings))),
       log_(std::move(log)),
       loops_(MakeLoops(LoopCount(settings_.loops), settings_.sendRing)),
       protocol_(loops_.front()->context()),
@@ -79,11 +89,20 @@ bool RealtimeServer::Start() {
   if (settings_.sendRing && !loops_.front()->ring())
     log_("io_uring is not available (" + loops_.front()->ringError() + "): writing with sendmsg");
   log_("listening on " + Address());
+  if (!settings_.redis.empty()) StartDirectory();
   Accept();
   ScheduleStats();
   running_ = true;
   for (const auto& loop : loops_) loop->Run();
   return true;
+}
+
+void RealtimeServer::StartDirectory() {
+  const std::string publicUrl = settings_.publicUrl.empty() ? url() : settings_.publicUrl;
+  auto load = [this] { return NodeLoad{hub_.rooms(), sessions_.size()}; };
+  directory_ = std::make_unique<NodeDirectory>(protocol_, settings_, publicUrl, hub_, load, log_);
+  hub_.UseDirectory(*directory_);
+  directory_->Start();
 }
 
 // Connections go to the loops in turn; each is accepted straight onto its loop.
@@ -173,6 +192,7 @@ void RealtimeServer::BeginStop() {
 void RealtimeServer::EndStop() {
   deadline_.cancel();
   hub_.Stop();
+  if (directory_) directory_->Stop();
   for (const auto& loop : loops_) loop->Release();
   log_("stopped");
 }

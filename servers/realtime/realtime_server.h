@@ -16,6 +16,7 @@
 #include "servers/common/server_log.h"
 #include "servers/realtime/event_loop.h"
 #include "servers/realtime/hub.h"
+#include "servers/realtime/node_directory.h"
 #include "servers/realtime/session.h"
 #include "servers/realtime/settings.h"
 
@@ -39,8 +40,11 @@ class RealtimeServer final : private SessionOwner {
   // The base address clients are given: "ws://ADDRESS:PORT/".
   std::string url() const;
   std::size_t connections() const { return connections_.load(); }
+  // The name this node goes by in logs and in the directory: the settings' or one drawn at start.
+  const std::string& nodeId() const { return settings_.nodeId; }
 
  private:
+  void StartDirectory();
   void Accept();
   void OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home);
   void ScheduleStats();
@@ -56,6 +60,7 @@ class RealtimeServer final : private SessionOwner {
   std::vector<std::unique_ptr<EventLoop>> loops_;
   boost::asio::io_context& protocol_;
   Hub hub_;
+  std::unique_ptr<NodeDirectory> directory_;  // with several nodes only
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;
   boost::asio::steady_timer deadline_;

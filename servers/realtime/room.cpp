@@ -39,6 +39,12 @@ std::string CheckSettingsValues(const std::optional<int>& maxPlayers, const std:
 
 }  // namespace
 
+// The token names this node, so that another node sends a returning player here.
+std::string Room::NewRejoinToken() const {
+  std::string secret = NewToken();
+  return secret.empty() ? secret : limits_.nodeId + "." + secret;
+}
+
 Payload Encode(const wire::ServerMessage& message) {
   return std::make_shared<const std::string>(wire::EncodeFrame(message));
 }
@@ -91,7 +97,7 @@ std::optional<wire::JoinFailed> Room::CheckJoin(std::string_view password) const
 
 int Room::Join(Peer& peer, bool created) {
   const int actor = nextActor_++;
-  actors_[actor] = Actor{&peer, NewToken(), {}};
+  actors_[actor] = Actor{&peer, NewRejoinToken(), {}};
   if (master_ == 0) master_ = actor;
   emptySince_.reset();
   SendWelcome(peer, actor, created);

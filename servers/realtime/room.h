@@ -71,6 +71,7 @@ class Room : public std::enable_shared_from_this<Room> {
     Clock::time_point droppedAt{};
   };
 
+  std::string NewRejoinToken() const;
   std::vector<services::wire::PlayerState> Players() const;
   Peer* PeerOf(int actor) const;
   bool AnyActive() const;

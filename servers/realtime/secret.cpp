@@ -7,17 +7,19 @@
 
 namespace ww::realtime {
 
-std::string NewToken() {
-  unsigned char bytes[16];
-  if (getentropy(bytes, sizeof bytes) != 0) return {};
+std::string RandomHex(std::size_t count) {
+  unsigned char bytes[256];
+  if (count > sizeof bytes || getentropy(bytes, count) != 0) return {};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char byte : bytes) {
-    token += kHex[byte >> 4];
-    token += kHex[byte & 15];
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
   }
-  return token;
+  return text;
 }
+
+std::string NewToken() { return RandomHex(16); }
 
 bool SameSecret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -3,6 +3,7 @@
 
 #include "servers/common/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string_view>
@@ -50,6 +51,10 @@ const Limit kLimits[] = {
     {"empty-room-seconds", &ServerSettings::emptyRoomSeconds, 0, 86400 * 7,
      "how long a room of inactive players waits"},
     {"loops", &ServerSettings::loops, 0, 1024, "event loop threads, 0 for one per core it may use"},
+    {"room-target", &ServerSettings::roomTarget, 0, kMaxInt,
+     "rooms past which new ones go to a less loaded node, 0 for none"},
+    {"connection-target", &ServerSettings::connectionTarget, 0, 1 << 20,
+     "connections past which new rooms go to a less loaded node, 0 for none"},
 };
 
 const Limit* FindLimit(std::string_view key) {
@@ -59,7 +64,35 @@ const Limit* FindLimit(std::string_view key) {
   return nullptr;
 }
 
-bool IsKey(std::string_view key) { return key == "bind" || key == "applications" || FindLimit(key); }
+// The settings that take text rather than a number.
+struct Text {
+  const char* key;
+  std::string ServerSettings::*field;
+};
+
+const Text kTexts[] = {
+    {"bind", &ServerSettings::bind},
+    {"redis", &ServerSettings::redis},
+    {"node-id", &ServerSettings::nodeId},
+    {"public-url", &ServerSettings::publicUrl},
+};
+
+const Text* FindText(std::string_view key) {
+  for (const Text& text : kTexts) {
+    if (key == text.key) return &text;
+  }
+  return nullptr;
+}
+
+bool IsKey(std::string_view key) { return key == "applications" || FindText(key) || FindLimit(key); }
+
+// Node ids go into Redis keys, log lines and rejoin tokens: letters, digits, '-' and '_' only.
+bool IsNodeId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
 
 std::vector<std::string> SplitList(std::string_view text) {
   std::vector<std::string> items;
@@ -74,9 +107,8 @@ std::vector<std::string> SplitList(std::string_view text) {
 
 bool Apply(const Values& values, ServerSettings& settings, std::string& error) {
   for (const auto& [key, value] : values) {
-    if (key == "bind") {
-      if (value.empty()) error = "bind must not be empty";
-      settings.bind = value;
+    if (const Text* text = FindText(key)) {
+      settings.*(text->field) = value;
     } else if (key == "applications") {
       settings.applications = SplitList(value);
     } else if (const Limit* limit = FindLimit(key)) {
@@ -108,7 +140,33 @@ std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& argu
   return parsed;
 }
 
+bool SplitHostPort(std::string_view text, std::string& host, std::string& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view name = text.substr(0, colon);
+  const std::string_view number = text.substr(colon + 1);
+  if (name.front() == '[') {
+    if (name.size() < 3 || name.back() != ']') return false;
+    name = name.substr(1, name.size() - 2);
+  } else if (name.find(':') != std::string_view::npos) {
+    return false;
+  }
+  int value = 0;
+  auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (problem != std::errc() || end != number.data() + number.size() || value < 1 || value > 65535)
+    return false;
+  host = name;
+  port = number;
+  return true;
+}
+
 std::string CheckSettings(const ServerSettings& s) {
+  if (s.bind.empty()) return "bind must not be empty";
+  std::string host, port;
+  if (!s.redis.empty() && !SplitHostPort(s.redis, host, port))
+    return "redis must be HOST:PORT with a port from 1 to 65535";
+  if (!s.nodeId.empty() && !IsNodeId(s.nodeId)) return "node-id must be 1 to 64 letters, digits, '-' or '_'";
+  if (!s.publicUrl.empty() && !s.publicUrl.starts_with("ws://")) return "public-url must start with ws://";
   // A joiner receives the room, its properties and the whole store at once; its queue must hold them.
   const long long joinBytes = 2LL * s.maxMessageBytes + s.maxPropertyBytes + s.maxStoredBytes;
   if (s.sendQueueBytes < joinBytes)
@@ -124,6 +182,9 @@ std::string SettingsUsage() {
       "usage: wordward-realtime [--port N] [--bind ADDRESS] [--config FILE] [--KEY VALUE…]\n"
       "  --bind ADDRESS          address to listen on (default 127.0.0.1)\n"
       "  --applications A,B      application ids let in (default: any)\n"
+      "  --redis HOST:PORT       the Redis that several nodes share (default: none, one node)\n"
+      "  --node-id ID            this node's name in logs and Redis (default: random at start)\n"
+      "  --public-url URL        ws:// address other nodes send clients to (default: its own)\n"
       "  --config FILE           lines of key = value with the keys of the flags; flags win\n";
   const ServerSettings defaults;
   for (const Limit& limit : kLimits) {

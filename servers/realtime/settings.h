@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ww::realtime {
@@ -29,7 +30,16 @@ struct ServerSettings {
   int statsSeconds = 60;       // how often a line of counters is logged; 0 for never
   int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
   int loops = 0;               // event loop threads; 0 for one per core the process may run on
+  // Several nodes: past either target (0 for none) a new room goes to a less loaded node instead.
+  int roomTarget = 0;
+  int connectionTarget = 0;
   std::vector<std::string> applications;  // application ids let in; empty lets every id in
+  // Several nodes: the shared Redis as "HOST:PORT"; empty for one node that never touches Redis.
+  std::string redis;
+  // This node's name in the logs and in Redis; empty draws a random one at start.
+  std::string nodeId;
+  // The "ws://" base address other nodes send clients to; empty for the node's own address.
+  std::string publicUrl;
   // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
   // them up; there is no flag for it.
   double timeScale = 1.0;
@@ -47,6 +57,9 @@ struct ParsedSettings {
 // Flags: --port N, --bind ADDRESS, --config FILE, --help, and one flag per limit (see the usage);
 // "--key=value" works as well. Nullopt with the reason in error on anything it cannot use.
 std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& arguments, std::string& error);
+
+// "HOST:PORT" or "[IPV6]:PORT" split in two; false when it is neither.
+bool SplitHostPort(std::string_view text, std::string& host, std::string& port);
 
 // Why these settings cannot work together, or empty.
 std::string CheckSettings(const ServerSettings& settings);

@@ -49,11 +49,15 @@ void RealtimeClient::Connect() {
     std::lock_guard lock(mutex_);
     if (!link_.closed) return;
   }
+  Open(options_.url);
+}
+
+void RealtimeClient::Open(const std::string& url) {
   connection_.reset();
   ++generation_;
   const std::uint64_t generation = generation_;
   std::string error;
-  const auto address = ParseWebSocketUrl(RoomsUrl(options_.url), error);
+  const auto address = ParseWebSocketUrl(RoomsUrl(url), error);
   {
     std::lock_guard lock(mutex_);
     inbox_.clear();
@@ -115,6 +119,8 @@ void RealtimeClient::Disconnect() {
 
 void RealtimeClient::Teardown() {
   connection_.reset();
+  join_.reset();
+  redirected_ = false;
   connected_ = false;
   inLobby_ = false;
   rooms_.clear();
@@ -164,17 +170,54 @@ bool RealtimeClient::RequireRoom(const std::string& what) const {
 void RealtimeClient::JoinLobby() { Send(wire::JoinLobby{}); }
 
 void RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-  Send(wire::CreateRoom{name, options});
+  SendJoin(wire::CreateRoom{name, options});
 }
 
 void RealtimeClient::JoinRoom(const std::string& name, const std::string& password) {
-  Send(wire::JoinRoom{name, password, ""});
+  SendJoin(wire::JoinRoom{name, password, ""});
 }
 
 bool RealtimeClient::RejoinRoom() {
   if (rejoinRoom_.empty() || rejoinToken_.empty()) return false;
-  Send(wire::JoinRoom{rejoinRoom_, "", rejoinToken_});
+  SendJoin(wire::JoinRoom{rejoinRoom_, "", rejoinToken_});
   return true;
+}
+
+void RealtimeClient::SendJoin(wire::ClientMessage message) {
+  if (!connection_) return;
+  Send(message);
+  join_ = std::move(message);
+  redirects_ = 0;
+}
+
+void RealtimeClient::FailJoin(const std::string& why) {
+  join_.reset();
+  log_.Line("realtime: " + why);
+  Report([&](RealtimeListener& l) { l.OnJoinRoomFailed(ErrorCode::kRedirectRefused, why); });
+}
+
+// Only to the rooms endpoint of a ws:// address: a service never sends a device anywhere else.
+void RealtimeClient::On(wire::Redirect& redirect) {
+  if (!join_) {
+    log_.Line("realtime: the service sent this device to " + redirect.url + " for no request of its own");
+    return;
+  }
+  if (++redirects_ > kMaximumRedirects)
+    return FailJoin("the room was not joined: " + std::to_string(kMaximumRedirects) +
+                    " nodes in a row sent the request on");
+  std::string error;
+  const auto address = ParseWebSocketUrl(RoomsUrl(redirect.url), error);
+  if (!redirect.url.starts_with("ws://") || !address || address->path != "/rooms")
+    return FailJoin("the room was not joined: the service sent this device to " + redirect.url +
+                    ", which is not a rooms address" + (error.empty() ? "" : ": " + error));
+  const bool lobby = inLobby_;
+  const wire::ClientMessage join = *join_;
+  const int redirects = redirects_;
+  Open(redirect.url);
+  redirected_ = true;
+  if (lobby) Send(wire::JoinLobby{});
+  SendJoin(join);
+  redirects_ = redirects;
 }
 
 void RealtimeClient::LeaveRoom() {

@@ -33,9 +33,14 @@ struct RealtimeClientOptions {
   WebSocketOptions socket;
 };
 
+// With several nodes, a create or join may be answered with the address of the node that holds
+// the room: the client then connects there, says hello and asks again, and the game sees only the
+// join's own reports.
 class RealtimeClient final : public services::Realtime {
  public:
   static constexpr double kMaximumWaitSeconds = 10;
+  // Nodes that may send a request on in a row before the join counts as failed.
+  static constexpr int kMaximumRedirects = 3;
 
   RealtimeClient(RealtimeClientOptions options, const core::Log& log);
   ~RealtimeClient() override;
@@ -87,6 +92,10 @@ class RealtimeClient final : public services::Realtime {
     std::uint32_t pong = 0;
   };
 
+  // Opens a connection to the node at that base address and says hello.
+  void Open(const std::string& url);
+  void SendJoin(services::wire::ClientMessage message);
+  void FailJoin(const std::string& why);
   void OnFrame(std::uint64_t generation, std::string_view frame);
   void OnClosed(std::uint64_t generation, const std::string& reason);
   void Send(const services::wire::ClientMessage& message);
@@ -113,6 +122,7 @@ class RealtimeClient final : public services::Realtime {
   void On(services::wire::CallDelivered& call);
   void On(services::wire::EventDelivered& event);
   void On(services::wire::Pong& pong);
+  void On(services::wire::Redirect& redirect);
 
   RealtimeClientOptions options_;
   const core::Log& log_;
@@ -130,6 +140,10 @@ class RealtimeClient final : public services::Realtime {
   bool unsettled_ = false;
   std::map<std::string, services::RoomInfo, std::less<>> rooms_;
   std::optional<services::RoomState> room_;
+  // The create or join awaiting its answer, to be asked again of the node a redirect names.
+  std::optional<services::wire::ClientMessage> join_;
+  int redirects_ = 0;
+  bool redirected_ = false;  // the next welcome and lobby entry are the new node's, not news
   std::string rejoinRoom_;
   std::string rejoinToken_;
   int rejoinActor_ = 0;

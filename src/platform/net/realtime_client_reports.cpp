@@ -30,6 +30,7 @@ void RealtimeClient::Apply(Closed& closed) {
 }
 
 void RealtimeClient::On(wire::Welcome&) {
+  if (connected_ && redirected_) return;
   connected_ = true;
   Report([](RealtimeListener& l) { l.OnConnected(); });
 }
@@ -40,9 +41,10 @@ void RealtimeClient::On(wire::Error& error) {
 }
 
 void RealtimeClient::On(wire::LobbyJoined&) {
+  const bool known = inLobby_ && redirected_;
   inLobby_ = true;
   rooms_.clear();
-  Report([](RealtimeListener& l) { l.OnJoinedLobby(); });
+  if (!known) Report([](RealtimeListener& l) { l.OnJoinedLobby(); });
 }
 
 void RealtimeClient::On(wire::RoomList& list) {
@@ -74,11 +76,15 @@ void RealtimeClient::On(wire::RoomJoined& joined) {
   rejoinRoom_ = joined.name;
   rejoinToken_ = joined.rejoinToken;
   rejoinActor_ = joined.actor;
+  join_.reset();
+  redirected_ = false;
   if (joined.created) Report([](RealtimeListener& l) { l.OnCreatedRoom(); });
   Report([](RealtimeListener& l) { l.OnJoinedRoom(); });
 }
 
 void RealtimeClient::On(wire::JoinFailed& failed) {
+  join_.reset();
+  redirected_ = false;
   Report([&](RealtimeListener& l) { l.OnJoinRoomFailed(failed.code, failed.message); });
 }
 
@@ -137,5 +143,7 @@ void RealtimeClient::On(wire::EventDelivered& event) {
 }
 
 void RealtimeClient::On(wire::Pong&) {}
+
+// Redirect is answered in realtime_client.cpp, with the connection it replaces.
 
 }  // namespace ww::net

@@ -28,9 +28,11 @@ TEST(RealtimeSettingsTest, DefaultsWorkOnLoopback) {
 TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   const auto config = std::filesystem::path(::testing::TempDir()) / "realtime.conf";
   std::ofstream(config) << "# limits\nport = 9000\nmax-connections = 20\n"
-                           "applications = wordward, other \nmessages-per-second=50\n";
-  const auto parsed = Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes",
-                             "2000000", "--max-stored-bytes", "1000", "--loops", "4"});
+                           "applications = wordward, other \nmessages-per-second=50\n"
+                           "redis = [::1]:6379\nnode-id = node-7\nroom-target = 500\n";
+  const auto parsed =
+      Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes", "2000000",
+             "--max-stored-bytes", "1000", "--loops", "4", "--public-url", "ws://rooms.example:8490/"});
   ASSERT_TRUE(parsed);
   const ServerSettings& s = parsed->settings;
   EXPECT_EQ(s.port, 0);
@@ -41,6 +43,45 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   EXPECT_EQ(s.maxStoredBytes, 1000);
   EXPECT_EQ(s.loops, 4);
   EXPECT_EQ(s.applications, (std::vector<std::string>{"wordward", "other"}));
+  EXPECT_EQ(s.redis, "[::1]:6379");
+  EXPECT_EQ(s.nodeId, "node-7");
+  EXPECT_EQ(s.publicUrl, "ws://rooms.example:8490/");
+  EXPECT_EQ(s.roomTarget, 500);
+  EXPECT_EQ(s.connectionTarget, 0);
+}
+
+TEST(RealtimeSettingsTest, OneNodeNeedsNoRedis) {
+  const auto parsed = Parse({});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->settings.redis, "");
+  EXPECT_EQ(parsed->settings.nodeId, "") << "drawn at start";
+  EXPECT_EQ(parsed->settings.publicUrl, "") << "the node's own address";
+}
+
+TEST(RealtimeSettingsTest, HostAndPortAreSplitForNamesAndBothAddressFamilies) {
+  const struct {
+    std::string text;
+    bool ok;
+    std::string host;
+    std::string port;
+  } cases[] = {
+      {"127.0.0.1:6379", true, "127.0.0.1", "6379"},
+      {"redis.local:1", true, "redis.local", "1"},
+      {"[::1]:6380", true, "::1", "6380"},
+      {"::1:6380", false, "", ""},
+      {"redis", false, "", ""},
+      {":6379", false, "", ""},
+      {"host:0", false, "", ""},
+      {"host:65536", false, "", ""},
+      {"[]:6379", false, "", ""},
+      {"host:63x", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string host, port;
+    EXPECT_EQ(SplitHostPort(c.text, host, port), c.ok) << c.text;
+    EXPECT_EQ(host, c.host) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
+  }
 }
 
 TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
@@ -55,6 +96,10 @@ TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
       {{"--max-connections", "0"}, "max-connections must be a whole number from 1 to 1048576"},
       {{"--bind", ""}, "bind must not be empty"},
       {{"--loops", "-1"}, "loops must be a whole number from 0 to 1024"},
+      {{"--redis", "localhost"}, "redis must be HOST:PORT with a port from 1 to 65535"},
+      {{"--node-id", "a:b"}, "node-id must be 1 to 64 letters, digits, '-' or '_'"},
+      {{"--node-id", std::string(65, 'a')}, "node-id must be 1 to 64 letters, digits, '-' or '_'"},
+      {{"--public-url", "http://rooms.example/"}, "public-url must start with ws://"},
       {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
       {{"--port"}, "--port needs a value"},
       {{"stray"}, "unexpected argument stray"},
@@ -73,8 +118,9 @@ TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
 
 TEST(RealtimeSettingsTest, TheUsageNamesEveryFlag) {
   const std::string usage = SettingsUsage();
-  for (const char* flag : {"--port", "--bind", "--config", "--max-connections", "--max-message-bytes",
-                           "--messages-per-second", "--send-queue-bytes", "--max-stored-messages", "--loops"})
+  for (const char* flag :
+       {"--port", "--bind", "--config", "--max-connections", "--max-message-bytes", "--messages-per-second",
+        "--send-queue-bytes", "--max-stored-messages", "--loops", "--redis", "--node-id", "--public-url"})
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   ASSERT_TRUE(Parse({"--help"}));
   EXPECT_TRUE(Parse({"--help"})->help);

@@ -94,6 +94,8 @@ enum class ErrorCode : std::int32_t {
   kWrongPassword = 23,
   kRejoinRefused = 24,
   kTooManyRooms = 25,
+  kDirectoryUnavailable = 26,  // several nodes: the shared directory did not answer
+  kRedirectRefused = 27,       // several nodes: the service sent the device somewhere it does not go
 };
 
 }  // namespace ww::services

@@ -78,6 +78,7 @@ WW_FIELDS(SettingsChanged, m.settings)
 WW_FIELDS(CallDelivered, m.sender, m.viewId, m.method, m.args)
 WW_FIELDS(EventDelivered, m.sender, m.code, m.payload)
 WW_FIELDS(Pong, m.sequence)
+WW_FIELDS(Redirect, m.url)
 #undef WW_FIELDS
 
 template <class T>

@@ -127,10 +127,17 @@ struct EventDelivered {
 struct Pong {
   std::uint32_t sequence = 0;
 };
+// The room asked for is held by another node: connect to it at url (its base address, as
+// "ws://host:port/"), say hello and ask again.
+struct Redirect {
+  std::string url;
+};
 
-using ServerMessage = std::variant<Welcome, Error, LobbyJoined, RoomList, RoomJoined, JoinFailed, LeftRoom,
-                                   PlayerEntered, PlayerLeft, MasterSwitched, PropertiesChanged,
-                                   PropertiesRefused, SettingsChanged, CallDelivered, EventDelivered, Pong>;
+// Messages are numbered by their place here: a new one goes at the end.
+using ServerMessage =
+    std::variant<Welcome, Error, LobbyJoined, RoomList, RoomJoined, JoinFailed, LeftRoom, PlayerEntered,
+                 PlayerLeft, MasterSwitched, PropertiesChanged, PropertiesRefused, SettingsChanged,
+                 CallDelivered, EventDelivered, Pong, Redirect>;
 
 // Append one message to a frame.
 void Encode(const ClientMessage& message, std::string& frame);

@@ -59,7 +59,8 @@ std::vector<ServerMessage> EveryServerMessage() {
           SettingsChanged{SomeSettings()},
           CallDelivered{2, 7, "NextDay", {}},
           EventDelivered{3, 255, {std::int32_t{-7}, std::monostate{}}},
-          Pong{9}};
+          Pong{9},
+          Redirect{"ws://10.0.0.2:8490/"}};
 }
 
 TEST(WireTest, EveryMessageSurvivesARoundTrip) {
@@ -142,6 +143,22 @@ std::string Pack(const Items&... items) {
   packer.pack_array(sizeof...(Items));
   (packer.pack(items), ...);
   return std::string(buffer.data(), buffer.size());
+}
+
+TEST(WireTest, MessagesKeepTheirTypeNumbersAsNewOnesAreAdded) {
+  const struct {
+    ServerMessage message;
+    std::string frame;
+  } cases[] = {
+      {Welcome{}, Pack(64)},
+      {Pong{9}, Pack(79, 9)},
+      {Redirect{"ws://b:1/"}, Pack(80, "ws://b:1/")},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = DecodeServerFrame(c.frame);
+    ASSERT_TRUE(decoded.ok()) << c.message.index() << ": " << decoded.error;
+    EXPECT_EQ(decoded.messages.at(0).index(), c.message.index());
+  }
 }
 
 TEST(WireTest, MalformedFramesAreRefusedWhole) {
