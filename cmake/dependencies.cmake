@@ -23,7 +23,8 @@ if(WW_DESKTOP)
 endif()
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-# io_uring, for the loopback send benchmark.
+# io_uring: the realtime service batches its sends through it, and the loopback send benchmark
+# measures it.
 pkg_check_modules(LIBURING REQUIRED IMPORTED_TARGET liburing)
 # The realtime service and its client: Boost.Asio and Boost.Beast (header-only) for WebSocket I/O,
 # msgpack-cxx (its package is "msgpack", its target msgpackc-cxx) for the wire format.
