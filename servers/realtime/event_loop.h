@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "servers/realtime/peer.h"
-#include "servers/realtime/send_ring.h"
+#include "servers/realtime/websocket/send_ring.h"
 
 namespace ww::realtime {
 

@@ -15,8 +15,8 @@
 
 #include "platform/services/realtime/wire.h"
 #include "servers/common/server_log.h"
+#include "servers/realtime/directory/node_directory.h"
 #include "servers/realtime/lobby.h"
-#include "servers/realtime/node_directory.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/room.h"
 #include "servers/realtime/settings.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "servers/realtime/lobby_feed.h"
+#include "servers/realtime/directory/lobby_feed.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/room.h"
 

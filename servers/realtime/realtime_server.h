@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "servers/common/server_log.h"
+#include "servers/realtime/directory/node_directory.h"
 #include "servers/realtime/event_loop.h"
 #include "servers/realtime/hub.h"
-#include "servers/realtime/node_directory.h"
 #include "servers/realtime/session.h"
 #include "servers/realtime/settings.h"
 

@@ -16,13 +16,13 @@
 
 #include "servers/common/server_log.h"
 #include "servers/realtime/event_loop.h"
-#include "servers/realtime/frame_parser.h"
-#include "servers/realtime/frame_writer.h"
 #include "servers/realtime/hub.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/rate_limiter.h"
 #include "servers/realtime/settings.h"
-#include "servers/realtime/upgrade.h"
+#include "servers/realtime/websocket/frame_parser.h"
+#include "servers/realtime/websocket/frame_writer.h"
+#include "servers/realtime/websocket/upgrade.h"
 
 namespace ww::realtime {
 

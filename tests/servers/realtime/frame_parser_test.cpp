@@ -1,7 +1,7 @@
 // The client frames the service reads: whole and fragmented messages, control frames between
 // fragments, every length form, and each way a client can break the protocol; the same events
 // whether the bytes arrive at once or a few at a time.
-#include "servers/realtime/frame_parser.h"
+#include "servers/realtime/websocket/frame_parser.h"
 
 #include <gtest/gtest.h>
 

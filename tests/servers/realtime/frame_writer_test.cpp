@@ -1,5 +1,5 @@
 // The frames the service writes, and a gathered write resumed after partial writes of every size.
-#include "servers/realtime/frame_writer.h"
+#include "servers/realtime/websocket/frame_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // their commands in order however they are split, a server that goes quiet or away counts as lost
 // (waiting commands get no reply rather than wait for ever) and is tried again, and failed
 // attempts are logged once until one succeeds.
-#include "servers/realtime/redis_connection.h"
+#include "servers/realtime/directory/redis_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Redis's wire protocol as the directory speaks it: commands encoded as arrays of bulk strings,
 // and replies read whole however the bytes are split, with nesting, errors, nil and bad input.
-#include "servers/realtime/redis_protocol.h"
+#include "servers/realtime/directory/redis_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/realtime/redis_protocol.h"
+#include "servers/realtime/directory/redis_protocol.h"
 #include "servers/support/program.h"
 
 namespace ww::realtime::testing {

@@ -1,5 +1,5 @@
 // Frame headers, unmasking and the rules of fragments and control frames.
-#include "servers/realtime/frame_parser.h"
+#include "servers/realtime/websocket/frame_parser.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The upgrade's checks, refusals and the accepting response.
-#include "servers/realtime/upgrade.h"
+#include "servers/realtime/websocket/upgrade.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

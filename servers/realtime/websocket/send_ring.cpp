@@ -1,13 +1,13 @@
 // Submitting a pass's sends together and reaping what they did.
-#include "servers/realtime/send_ring.h"
+#include "servers/realtime/websocket/send_ring.h"
 
 #include <sys/eventfd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "servers/realtime/frame_writer.h"
 #include "servers/realtime/session.h"
+#include "servers/realtime/websocket/frame_writer.h"
 
 namespace ww::realtime {
 

@@ -1,5 +1,5 @@
 // Node registration, claiming and locating room names, and writing this node's rooms.
-#include "servers/realtime/node_directory.h"
+#include "servers/realtime/directory/node_directory.h"
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "servers/realtime/directory_store.h"
+#include "servers/realtime/directory/directory_store.h"
 
 namespace ww::realtime {
 

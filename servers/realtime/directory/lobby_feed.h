@@ -14,7 +14,7 @@
 
 #include "platform/services/realtime/realtime_types.h"
 #include "servers/common/server_log.h"
-#include "servers/realtime/redis_connection.h"
+#include "servers/realtime/directory/redis_connection.h"
 
 namespace ww::realtime {
 

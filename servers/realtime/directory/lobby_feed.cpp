@@ -1,9 +1,9 @@
 // Subscribing to every application's lobby channel, scanning the room entries, and the sweep.
-#include "servers/realtime/lobby_feed.h"
+#include "servers/realtime/directory/lobby_feed.h"
 
 #include <memory>
 
-#include "servers/realtime/directory_store.h"
+#include "servers/realtime/directory/directory_store.h"
 
 namespace ww::realtime {
 

@@ -1,5 +1,5 @@
 // Encoding of the service's frames and the bookkeeping of a gathered write.
-#include "servers/realtime/frame_writer.h"
+#include "servers/realtime/websocket/frame_writer.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Connecting, retrying, pipelining commands and reading replies of one Redis connection.
-#include "servers/realtime/redis_connection.h"
+#include "servers/realtime/directory/redis_connection.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>

@@ -1,5 +1,5 @@
 // Key names, the listing format, deleting entries and reading hashes page by page.
-#include "servers/realtime/directory_store.h"
+#include "servers/realtime/directory/directory_store.h"
 
 #include "platform/services/realtime/wire.h"
 

@@ -1,5 +1,5 @@
 // Encoding commands and reading replies of RESP2.
-#include "servers/realtime/redis_protocol.h"
+#include "servers/realtime/directory/redis_protocol.h"
 
 #include <charconv>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "servers/common/server_log.h"
-#include "servers/realtime/redis_protocol.h"
+#include "servers/realtime/directory/redis_protocol.h"
 
 namespace ww::realtime {
 

@@ -17,8 +17,8 @@
 
 #include "platform/services/realtime/realtime_types.h"
 #include "servers/common/server_log.h"
-#include "servers/realtime/lobby_feed.h"
-#include "servers/realtime/redis_connection.h"
+#include "servers/realtime/directory/lobby_feed.h"
+#include "servers/realtime/directory/redis_connection.h"
 #include "servers/realtime/settings.h"
 
 namespace ww::realtime {

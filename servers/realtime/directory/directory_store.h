@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/services/realtime/realtime_types.h"
-#include "servers/realtime/redis_connection.h"
+#include "servers/realtime/directory/redis_connection.h"
 
 namespace ww::realtime::directory {
 
