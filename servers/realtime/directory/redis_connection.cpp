@@ -48,13 +48,14 @@ void RedisConnection::Connect() {
   Watch();
   resolver_.async_resolve(
       host_, port_,
-      [this, attempt](const boost::system::error_code& error, tcp::resolver::results_type found) {
-        if (attempt != attempt_) return;
+      [this, attempt, alive = Alive()](const boost::system::error_code& error,
+                                       tcp::resolver::results_type found) {
+        if (alive.expired() || attempt != attempt_) return;
         if (error) return Fail("cannot resolve: " + error.message());
-        boost::asio::async_connect(socket_, found,
-                                   [this, attempt](const boost::system::error_code& e, const tcp::endpoint&) {
-                                     if (attempt == attempt_) OnConnect(e);
-                                   });
+        boost::asio::async_connect(
+            socket_, found, [this, attempt, alive](const boost::system::error_code& e, const tcp::endpoint&) {
+              if (!alive.expired() && attempt == attempt_) OnConnect(e);
+            });
       });
 }
 
@@ -84,21 +85,23 @@ void RedisConnection::Write() {
   if (!writing_.empty() || outgoing_.empty() || state_ != State::kConnected) return;
   writing_.swap(outgoing_);
   const std::uint64_t attempt = attempt_;
-  boost::asio::async_write(socket_, boost::asio::buffer(writing_),
-                           [this, attempt](const boost::system::error_code& error, std::size_t) {
-                             if (attempt != attempt_) return;
-                             writing_.clear();
-                             if (error) return Fail("cannot write: " + error.message());
-                             Write();
-                           });
+  boost::asio::async_write(
+      socket_, boost::asio::buffer(writing_),
+      [this, attempt, alive = Alive()](const boost::system::error_code& error, std::size_t) {
+        if (alive.expired() || attempt != attempt_) return;
+        writing_.clear();
+        if (error) return Fail("cannot write: " + error.message());
+        Write();
+      });
 }
 
 void RedisConnection::Read() {
   const std::uint64_t attempt = attempt_;
-  socket_.async_read_some(boost::asio::buffer(input_),
-                          [this, attempt](const boost::system::error_code& error, std::size_t bytes) {
-                            if (attempt == attempt_) OnRead(error, bytes);
-                          });
+  socket_.async_read_some(
+      boost::asio::buffer(input_),
+      [this, attempt, alive = Alive()](const boost::system::error_code& error, std::size_t bytes) {
+        if (!alive.expired() && attempt == attempt_) OnRead(error, bytes);
+      });
 }
 
 void RedisConnection::OnRead(const boost::system::error_code& error, std::size_t bytes) {
@@ -129,8 +132,8 @@ void RedisConnection::OnRead(const boost::system::error_code& error, std::size_t
 void RedisConnection::Watch() {
   watchdog_.expires_after(timing_.replyTimeout / 4);
   const std::uint64_t attempt = attempt_;
-  watchdog_.async_wait([this, attempt](const boost::system::error_code& error) {
-    if (error || attempt != attempt_) return;
+  watchdog_.async_wait([this, attempt, alive = Alive()](const boost::system::error_code& error) {
+    if (error || alive.expired() || attempt != attempt_) return;
     const auto late = Clock::now() - timing_.replyTimeout;
     const std::string within =
         " in " +
@@ -160,8 +163,8 @@ void RedisConnection::Fail(const std::string& reason) {
   state_ = State::kWaiting;
   FailPending();
   retry_.expires_after(timing_.retry);
-  retry_.async_wait([this](const boost::system::error_code& error) {
-    if (!error && state_ == State::kWaiting) Connect();
+  retry_.async_wait([this, alive = Alive()](const boost::system::error_code& error) {
+    if (!error && !alive.expired() && state_ == State::kWaiting) Connect();
   });
 }
 

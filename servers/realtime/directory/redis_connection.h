@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class RedisConnection {
   void Fail(const std::string& reason);
   void FailPending();
   std::string Where() const { return name_ + " " + host_ + ":" + port_; }
+  // Closing or destroying the socket and timers still runs their handlers, later, on the loop;
+  // each handler holds this and does nothing once the connection is gone.
+  std::weak_ptr<const bool> Alive() const { return alive_; }
 
   boost::asio::io_context& loop_;
   std::string host_;
@@ -92,6 +96,7 @@ class RedisConnection {
   std::string outgoing_;
   std::string writing_;
   std::array<char, 16 * 1024> input_{};
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace ww::realtime
