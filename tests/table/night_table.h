@@ -100,6 +100,11 @@ click ChangeCommonWordOkButton
   static std::string Pick(const std::string& funniest) {
     return "hold showRoleButton 1.1\ntap " + funniest + "\nclick nightGuessGuessButton\n";
   }
+  // The turn of a SANE player who picks the funniest player and, under the funny swap, the player
+  // the shock would pass to.
+  static std::string PickAndSwap(const std::string& funniest, const std::string& partner) {
+    return Pick(funniest) + "tap " + partner + "\nclick saneFunnySwapOkButton\n";
+  }
   // The turns of BELA and CILI when both recognise the other on the first night, with their victims.
   static std::string PairFindsItself(const std::string& belaVictim, const std::string& ciliVictim) {
     std::string turns;

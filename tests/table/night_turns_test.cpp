@@ -219,10 +219,7 @@ expect cultistsGuessResultText.text == "The partners recognised each other.\nDAN
 TEST_F(NightAtTheTable, FunnySwapSendsTheShockToTheSwapPartner) {
   StartGame(3);
   StartNight();
-  Play(R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-expect saneFunnySwap.active == true
+  Play(Pick("EDIT") + R"(expect saneFunnySwap.active == true
 expect nightGuess.active == false
 expect currentPlayerTeamInfo3.text == "Team: <color=lime>SANE</color>"
 expect saneFunnySwapOkButton.interactable == false
@@ -232,17 +229,8 @@ tap DANI
 click saneFunnySwapOkButton
 expect player:ANA.funnySwappingPlayer.playerName == DANI
 )" + PairFindsItself("EDIT", "EDIT") +
-       R"(hold showRoleButton 1.1
-tap EDIT
-click nightGuessGuessButton
-tap ANA
-click saneFunnySwapOkButton
-hold showRoleButton 1.1
-tap ANA
-click nightGuessGuessButton
-tap DANI
-click saneFunnySwapOkButton
-expect nextDayStarts.active == true
+       PickAndSwap("EDIT", "ANA") + PickAndSwap("ANA", "DANI") +
+       R"(expect nextDayStarts.active == true
 expect GameplayManager.funniestPlayer.playerName == EDIT
 expect player:EDIT.alive == true
 expect player:EDIT.funniestPlayerPowerUsed == 1
