@@ -31,6 +31,9 @@ script::Outcome ContentSource::BeforeOpen() {
     deployment.contentUrl = "http://127.0.0.1:1/";
     return script::Outcome::Ok();
   }
+  if (folder_.empty())
+    return script::Outcome::Failed(
+        "no content folder found; give --content DIR, content DIR or content none");
   if (!server_) {
     std::string pattern = (std::filesystem::temp_directory_path() / "wordward-content-XXXXXX").string();
     if (!mkdtemp(pattern.data()))

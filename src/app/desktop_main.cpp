@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resource_folders.h"
 #include "platform/core/app.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/desktop_settings.h"
@@ -61,16 +62,17 @@ int main(int argc, char** argv) {
     std::cerr << "wordward: " << error << "\n" << ww::desktop::Usage();
     return 2;
   }
+  if (settings->help) {
+    std::cout << ww::desktop::Usage();
+    return 0;
+  }
   ww::core::Log log;
   if (const auto text = ww::services::ReadWholeFile(settings->data / ww::desktop::kSettingsFile)) {
     ww::desktop::ApplySettingsFile(*settings, *text, log);
   }
-  const auto assets = ww::scenes::FindAssets(argv[0], settings->assets);
-  if (assets.empty()) {
-    std::cerr << "wordward: no assets folder found; give --assets DIR\n";
-    return 2;
-  }
-  const int result = RunGame(*settings, assets);
+  const auto folders = ww::app::LocateResourceFolders(argv[0], settings->assets, {}, std::cerr);
+  if (!folders) return 2;
+  const int result = RunGame(*settings, folders->assets);
   SDL_Quit();
   return result;
 }

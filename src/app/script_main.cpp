@@ -1,5 +1,5 @@
 // wordward-script: runs a scenario script against the game on headless backends.
-//   wordward-script [--data DIR] [--assets DIR] SCRIPT.wws
+//   wordward-script [--data DIR] [--assets DIR] [--content DIR] SCRIPT.wws
 // Standard output holds only what the script prints; the game's log goes to standard error.
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/content_source.h"
+#include "app/resource_folders.h"
 #include "platform/core/app.h"
 #include "platform/headless/headless_services.h"
 #include "platform/net/curl_http_client.h"
@@ -26,13 +27,29 @@ struct Options {
   std::filesystem::path script;
   std::filesystem::path data;
   std::filesystem::path assets;
+  std::filesystem::path content;
+  bool help = false;
 };
+
+constexpr const char* kUsage =
+    "usage: wordward-script [--data DIR] [--assets DIR] [--content DIR] SCRIPT.wws\n";
+
+std::filesystem::path* FolderOption(Options& options, const std::string& flag) {
+  if (flag == "--data") return &options.data;
+  if (flag == "--assets") return &options.assets;
+  if (flag == "--content") return &options.content;
+  return nullptr;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--data" || arg == "--assets") && i + 1 < argc) {
-      (arg == "--data" ? options.data : options.assets) = argv[++i];
+    if (arg == "--help") {
+      options.help = true;
+      return true;
+    }
+    if (auto* folder = FolderOption(options, arg); folder && i + 1 < argc) {
+      *folder = argv[++i];
     } else if (!arg.starts_with("--") && options.script.empty()) {
       options.script = arg;
     } else {
@@ -82,7 +99,8 @@ struct RealtimeService {
   std::unique_ptr<ww::realtime::RealtimeServer> server;
 };
 
-int RunScript(const Options& options, const std::filesystem::path& data, const char* program) {
+int RunScript(const Options& options, const std::filesystem::path& data,
+              const ww::app::ResourceFolders& folders) {
   std::ifstream in(options.script, std::ios::binary);
   if (!in) {
     std::cerr << options.script.string() << ": cannot read\n";
@@ -90,11 +108,7 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
   }
   std::stringstream text;
   text << in.rdbuf();
-  const auto assets = ww::scenes::FindAssets(program, options.assets);
-  if (assets.empty()) {
-    std::cerr << "wordward-script: no assets folder found; give --assets DIR\n";
-    return 2;
-  }
+  const auto& assets = folders.assets;
   RealtimeService realtime;
   ww::core::App app;
   SetUpDevice(app, data, assets);
@@ -107,7 +121,7 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
     return device;
   };
   runner.startRealtime = [&](const std::vector<ww::core::App*>& devices) { return realtime.Start(devices); };
-  ww::app::ContentSource content(runner, assets.parent_path() / "content");
+  ww::app::ContentSource content(runner, folders.content);
   return runner.Run(text.str(), options.script.filename().string());
 }
 
@@ -116,16 +130,22 @@ int RunScript(const Options& options, const std::filesystem::path& data, const c
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: wordward-script [--data DIR] [--assets DIR] SCRIPT.wws\n";
+    std::cerr << kUsage;
     return 2;
   }
+  if (options.help) {
+    std::cout << kUsage << "Runs SCRIPT.wws against the game on headless backends; see README.md.\n";
+    return 0;
+  }
+  const auto folders = ww::app::LocateResourceFolders(argv[0], options.assets, options.content, std::cerr);
+  if (!folders) return 2;
   const bool temporary = options.data.empty();
   const std::filesystem::path data = temporary ? MakeTemporaryDataFolder() : options.data;
   if (data.empty()) {
     std::cerr << "wordward-script: cannot make a data folder\n";
     return 2;
   }
-  const int result = RunScript(options, data, argv[0]);
+  const int result = RunScript(options, data, *folders);
   std::error_code ignored;
   if (temporary) std::filesystem::remove_all(data, ignored);
   return result;

@@ -40,16 +40,4 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
   });
 }
 
-std::filesystem::path FindAssets(const std::filesystem::path& program, const std::filesystem::path& given) {
-  if (!given.empty()) return given;
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::weakly_canonical(program, error).parent_path();
-  for (int up = 0; up < 6 && !folder.empty(); ++up) {
-    if (std::filesystem::exists(folder / "assets" / "scenes", error)) return folder / "assets";
-    if (folder == folder.parent_path()) break;
-    folder = folder.parent_path();
-  }
-  return {};
-}
-
 }  // namespace ww::scenes

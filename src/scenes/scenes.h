@@ -18,8 +18,4 @@ struct Assets {
 
 void RegisterScenes(core::SceneManager& scenes, const Assets& assets);
 
-// The assets folder next to the program or above it (a build tree inside the repository), unless
-// given; empty when none is found.
-std::filesystem::path FindAssets(const std::filesystem::path& program, const std::filesystem::path& given);
-
 }  // namespace ww::scenes

@@ -42,7 +42,9 @@ std::string Usage() {
   return "usage: wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]\n"
          "                [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url "
          "URL]\n"
-         "                [--privacy-url URL] [--terms-url URL]\n";
+         "                [--privacy-url URL] [--terms-url URL] [--help]\n"
+         "  --data DIR     where the game keeps its players and saves (default $XDG_DATA_HOME/wordward)\n"
+         "  --assets DIR   the game's assets (default $WORDWARD_ASSETS, else the installed ones)\n";
 }
 
 std::optional<DesktopSettings> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -50,7 +52,9 @@ std::optional<DesktopSettings> ParseCommandLine(const std::vector<std::string>& 
   DesktopSettings settings;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& flag = arguments[i];
-    if (flag == "--showcase") {
+    if (flag == "--help") {
+      settings.help = true;
+    } else if (flag == "--showcase") {
       settings.scene = kShowcaseScene;
     } else if (flag == "--fullscreen") {
       settings.fullscreen = true;

@@ -13,7 +13,8 @@ namespace ww::desktop {
 
 struct DesktopSettings {
   std::filesystem::path data;    // the persistent data folder
-  std::filesystem::path assets;  // empty: found next to the program
+  std::filesystem::path assets;  // empty: found by the usual search (WORDWARD_ASSETS, installed, source)
+  bool help = false;             // --help: print the usage and stop
   std::string scene = "MainMenu";
   bool fullscreen = false;
   std::filesystem::path screenshot;  // empty: no screenshot
