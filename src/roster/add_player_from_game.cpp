@@ -48,12 +48,14 @@ void AddPlayerFromGame::Update() {
 void AddPlayerFromGame::AddPlayerButton() {
   addPlayerScreen_.SetActive(true);
   ShowPreview(picture);
+  recordDeathSound_.ClearClip();
 }
 
 // The feed keeps running after a shot while the screen is open; leaving the screen ends it.
 void AddPlayerFromGame::AddPlayerBackButton() {
   CameraBackButton();
   addPlayerScreen_.SetActive(false);
+  recordDeathSound_.ClearClip();
 }
 
 void AddPlayerFromGame::PlayerName() { nameOfPlayer = playerName_.text; }
@@ -102,6 +104,7 @@ void AddPlayerFromGame::SavePlayer() {
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
+  recordDeathSound_.ClearClip();
   CameraBackButton();
   addPlayerScreen_.SetActive(false);
   ClearPhoto();
