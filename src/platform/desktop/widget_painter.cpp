@@ -133,7 +133,7 @@ void WidgetPainter::Sprite(Context& context, std::string_view name, LocalRect re
 void WidgetPainter::Text(Context& context, std::string_view text, float fontSize, ui::Alignment alignment,
                          LocalRect box, ui::Color color, bool wrap) {
   if (text.empty() || color.a <= 0) return;
-  const TextStyle style{fontSize, alignment, wrap, {box.width, box.height}};
+  const shaping::TextStyle style{fontSize, alignment, wrap, {box.width, box.height}};
   text_.Draw(context.list, text_.Layout(text, style), context.transform, box, color, context.pixelsPerUnit);
 }
 
@@ -146,7 +146,11 @@ void WidgetPainter::PaintLabel(const ui::Label& label, Context& context) {
       break;
     }
   }
-  Text(context, label.text, label.fontSize, label.alignment, context.rect, color, label.wrap);
+  if (const ui::TextFit* fit = label.Fitted()) {
+    Text(context, fit->text, fit->fontSize, label.alignment, context.rect, color, fit->wrap);
+  } else {
+    Text(context, label.text, label.fontSize, label.alignment, context.rect, color, label.wrap);
+  }
 }
 
 void WidgetPainter::PaintButton(const ui::Button& button, Context& context) {
