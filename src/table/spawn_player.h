@@ -95,6 +95,8 @@ class SpawnPlayer : public core::Behaviour,
   void FreeOwnSeat(local_game::Player& token);
   void Unseat(local_game::Player& token);
   void SeatFromFile(roster::PlayerToSpawn& card, local_game::SnapPoint& seat);
+  // Sizes the cards on the table and places their word plates so that no seat covers another.
+  void LayOutSeatedTokens();
   local_game::SnapPoint* NearestFreeSeat(ui::Vec2 position);
   ui::Vec2 ToParent(ui::Vec2 canvasPoint) const;
   bool OverList(const local_game::Player& token) const;
