@@ -350,7 +350,8 @@ void SpawnPlayer::Reflect(core::Fields& fields) const {
       .Add("playersToSpawn", cards)
       .Add("currentPlayer", currentPlayer)
       .Add("snapPoints", seats)
-      .Add("playersForLynching", playersForLynching);
+      .Add("playersForLynching", playersForLynching)
+      .Add("coveredSeats", CoveredSeats());
 }
 
 }  // namespace ww::table

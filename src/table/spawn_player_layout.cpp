@@ -28,4 +28,35 @@ void SpawnPlayer::LayOutSeatedTokens() {
   }
 }
 
+namespace {
+
+// The shown parts of a seat on the table: the card and everything on it or beside it.
+void AddShownParts(const ui::Widget& widget, std::vector<const ui::Widget*>& parts) {
+  if (!widget.activeSelf) return;
+  parts.push_back(&widget);
+  for (const auto& child : widget.children()) AddShownParts(*child, parts);
+}
+
+}  // namespace
+
+std::string SpawnPlayer::CoveredSeats() const {
+  std::vector<std::vector<const ui::Widget*>> seats;
+  for (const local_game::Player* player : gameplayManager->players) {
+    if (player->token().parent() != playersParent || !player->token().ActiveInHierarchy()) continue;
+    AddShownParts(player->token(), seats.emplace_back());
+  }
+  std::string covered;
+  for (std::size_t one = 0; one < seats.size(); ++one) {
+    for (std::size_t other = one + 1; other < seats.size(); ++other) {
+      for (const ui::Widget* part : seats[one]) {
+        for (const ui::Widget* below : seats[other]) {
+          if (!part->CanvasBounds().Intersects(below->CanvasBounds())) continue;
+          covered += (covered.empty() ? "" : "\n") + part->name() + " covers " + below->name();
+        }
+      }
+    }
+  }
+  return covered;
+}
+
 }  // namespace ww::table
