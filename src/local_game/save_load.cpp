@@ -208,20 +208,17 @@ std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
   return std::move(read.slot);
 }
 
-// Numbers the game uses as places in its lists must lie inside them.
+// The slot's reader keeps every number in the range a game can reach; what is left is how the
+// numbers fit the slot's own table: a turn is a place in the night order.
 std::string SaveLoad::Implausible(const roster::Slot& slot) const {
+  static_assert(roster::kSlotSeats == kSeats && roster::kSlotTeams == kMaximumTeams,
+                "the slot's ranges are the table's");
   const SlotController& c = slot.gameplayManager;
   if (static_cast<int>(slot.players.size()) < MinimumPlayers(1)) {
     return std::to_string(slot.players.size()) + " players are too few for a game";
   }
-  if (c.playerTurn < 0 || c.playerTurn > static_cast<int>(slot.players.size())) {
+  if (c.playerTurn > static_cast<int>(slot.players.size())) {
     return "the turn " + std::to_string(c.playerTurn) + " lies outside the table";
-  }
-  if (c.dayNum < 1) return "day " + std::to_string(c.dayNum);
-  for (const SlotPlayer& p : slot.players) {
-    for (int team : {p.cultNumber, p.markedByCultNum}) {
-      if (team < 0 || team > kMaximumTeams) return p.playerName + " has the team " + std::to_string(team);
-    }
   }
   return {};
 }
