@@ -102,6 +102,7 @@ constexpr KeyTarget kTargets[] = {
     {S::kMainMenu, "PlayersLibraryButton", K::Widget, "playersLibraryHeaderText", 0, C::None},
     {S::kMainMenu, "PlayRecordedSoundButton", K::Widget, "playRecordedSoundButtonText", 0, C::None},
     {S::kMainMenu, "PlayRecordedSoundButton", K::Widget, "playRecordedSoundButtonText2", 0, C::None},
+    {S::kMainMenu, "PreferencesDamagedText", K::Widget, "preferencesDamagedText", 0, C::None},
     {S::kMainMenu, "PrivacyPolicyButton", K::Widget, "privacyPolicyButtonText", 0, C::None},
     {S::kMainMenu, "PrivacyPolicyText", K::Widget, "privacyPolicyText", 0, C::None},
     {S::kMainMenu, "PrivacyPolicyTitleText", K::Widget, "privacyPolicyTitleText", 0, C::None},
