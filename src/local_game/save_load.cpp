@@ -116,14 +116,12 @@ SaveLoad::SaveLoad(GameplayManager& manager) : gameplayManager(&manager) {}
 
 void SaveLoad::Start() { loadGame = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName); }
 
-void SaveLoad::SaveData(bool autosave) {
-  if (!autosave) {
-    Write(false);
-    return;
-  }
-  if (autosaveDue_) return;
+bool SaveLoad::SaveData(bool autosave) {
+  if (!autosave) return Write(false);
+  if (autosaveDue_) return true;
   autosaveDue_ = true;
   app().AtFrameEnd([this] { WriteDueAutosave(); });
+  return true;
 }
 
 void SaveLoad::WriteDueAutosave() {
@@ -131,11 +129,11 @@ void SaveLoad::WriteDueAutosave() {
   Write(true);
 }
 
-void SaveLoad::Write(bool autosave) {
+bool SaveLoad::Write(bool autosave) {
   const char* file = roster::SlotFile(autosave);
-  if (!app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) {
-    Log(std::string("cannot write ") + file);
-  }
+  if (app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) return true;
+  Log(std::string("cannot write ") + file);
+  return false;
 }
 
 // Fills the slot kept from the last capture: a game saves about once a frame, and its strings

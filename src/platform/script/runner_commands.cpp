@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/headless/file_prefs.h"
+#include "platform/headless/file_storage.h"
 #include "platform/headless/scripted_camera.h"
 #include "platform/headless/scripted_device.h"
 #include "platform/headless/scripted_image_picker.h"
@@ -123,6 +124,14 @@ void ScenarioRunner::AddSetupCommands() {
     if (!app_->Get<services::Storage>().Write(c.words[2].text, c.words[3].text)) {
       return Outcome::Bad("cannot write " + c.words[2].text + " in the data directory");
     }
+    return Outcome::Ok();
+  });
+  AddCommand("storage", 1, 1, [this](const Command& c) {
+    auto* storage = dynamic_cast<headless::FileStorage*>(app_->services().Find<services::Storage>());
+    const std::string& state = c.words[1].text;
+    if (!storage) return Outcome::Bad("storage needs the headless storage");
+    if (state != "full" && state != "free") return Outcome::Bad("storage takes full or free");
+    storage->SetFull(state == "full");
     return Outcome::Ok();
   });
   AddCommand("battery", 1, 1, [this](const Command& c) {
