@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "servers/content/multipart_form.h"
+#include "servers/content/request_line.h"
 #include "servers/content/request_target.h"
 
 namespace ww::content {
@@ -49,20 +50,14 @@ struct ReadRefusal {
 };
 
 const ReadRefusal kReadRefusals[] = {
-    {http::error::bad_method, http::status::bad_request,
-     "malformed request line: the method must be a token followed by one space"},
-    {http::error::bad_target, http::status::bad_request,
-     "malformed request line: the request target is empty or holds a control byte"},
-    {http::error::bad_version, http::status::bad_request,
-     "malformed request line: it must be METHOD TARGET HTTP/1.1 (or HTTP/1.0)"},
-    {http::error::bad_line_ending, http::status::bad_request, "malformed request: lines must end in CR LF"},
+    {http::error::bad_line_ending, http::status::bad_request, "malformed header: lines must end in CR LF"},
     {http::error::bad_field, http::status::bad_request, "malformed header: a field name is not a token"},
     {http::error::bad_value, http::status::bad_request,
      "malformed header: a field value holds a control byte"},
     {http::error::bad_obs_fold, http::status::bad_request, "malformed header: folded lines are not accepted"},
     {http::error::bad_content_length, http::status::bad_request, "malformed or conflicting Content-Length"},
     {http::error::bad_transfer_encoding, http::status::bad_request,
-     "unsupported Transfer-Encoding: a request body is read plain or chunked"},
+     "unsupported Transfer-Encoding: only chunked is read, and never with a Content-Length"},
     {http::error::bad_chunk, http::status::bad_request, "malformed chunked body"},
     {http::error::bad_chunk_extension, http::status::bad_request, "malformed chunk extension"},
     {http::error::header_limit, http::status::request_header_fields_too_large, "request head too large"},
@@ -71,10 +66,19 @@ const ReadRefusal kReadRefusals[] = {
 
 }  // namespace
 
-Reply ContentResponder::Unreadable(const boost::system::error_code& error) {
+Reply ContentResponder::Unreadable(const boost::system::error_code& error, std::string_view head) {
   Reply reply = Text(http::status::bad_request, "malformed request");
-  for (const ReadRefusal& refusal : kReadRefusals) {
-    if (error == refusal.error) reply = Text(refusal.status, refusal.reason);
+  const bool inRequestLine = error == http::error::bad_method || error == http::error::bad_target ||
+                             error == http::error::bad_version || error == http::error::bad_line_ending;
+  const std::optional<RequestLineFault> fault = inRequestLine ? DiagnoseRequestLine(head) : std::nullopt;
+  if (fault) {
+    reply =
+        Text(fault->unsupportedVersion ? http::status::http_version_not_supported : http::status::bad_request,
+             fault->reason);
+  } else {
+    for (const ReadRefusal& refusal : kReadRefusals) {
+      if (error == refusal.error) reply = Text(refusal.status, refusal.reason);
+    }
   }
   reply.close = true;
   return reply;

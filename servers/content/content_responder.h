@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "servers/content/byte_ranges.h"
@@ -35,7 +36,8 @@ class ContentResponder {
   Reply Respond(const Request& request, const std::shared_ptr<const ContentSnapshot>& snapshot) const;
 
   // For a request the HTTP reader refused: the status and reason of what was wrong with it.
-  static Reply Unreadable(const boost::system::error_code& error);
+  // `head` is what was received of it.
+  static Reply Unreadable(const boost::system::error_code& error, std::string_view head);
   // When the work a request needs cannot be taken now.
   static Reply Busy();
 

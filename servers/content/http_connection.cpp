@@ -87,6 +87,9 @@ void HttpConnection::ReadHead() {
 
 void HttpConnection::OnHead(const error_code& error) {
   if (phase_ == Phase::kClosed) return;
+  // A body in a coding other than chunked has no length the server could know.
+  if (!error && !parser_->chunked() && parser_->get().count(http::field::transfer_encoding) > 0)
+    return OnRequest(http::error::bad_transfer_encoding);
   if (error || parser_->is_done()) return OnRequest(error);
   if (!AsksToContinue(parser_->get())) return ReadBody();
   boost::asio::async_write(socket_, boost::asio::buffer(kContinue),
@@ -109,7 +112,10 @@ void HttpConnection::OnRequest(const error_code& error) {
     return Close();
   phase_ = Phase::kAnswering;
   deadline_ = Clock::now() + serving_.limits.requestTimeout;
-  if (error) return Send(ContentResponder::Unreadable(error));
+  if (error) {
+    const std::string_view head(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    return Send(ContentResponder::Unreadable(error, head));
+  }
   if (std::shared_ptr<const ContentSnapshot> snapshot = serving_.files.Current()) return Answer(snapshot);
   serving_.files.Refresh(
       [self = shared_from_this()](std::shared_ptr<const ContentSnapshot> snapshot) mutable {

@@ -84,6 +84,7 @@ bool TakeParameter(std::string_view& text, HeaderValue& header) {
   return true;
 }
 
+// False when the parameters are malformed; the value is set all the same.
 bool ParseHeaderValue(std::string_view text, HeaderValue& header) {
   const std::size_t semicolon = text.find(';');
   header.value = Trimmed(text.substr(0, semicolon));
@@ -170,12 +171,13 @@ const FormPart* MultipartForm::Find(std::string_view name) const {
 FormReading ReadMultipartForm(std::string_view contentType, std::string_view body) {
   FormReading reading;
   HeaderValue type;
-  if (!ParseHeaderValue(contentType, type) || !EqualsIgnoringCase(type.value, "multipart/form-data")) {
+  const bool parameters = ParseHeaderValue(contentType, type);
+  if (!EqualsIgnoringCase(type.value, "multipart/form-data")) {
     reading.outcome = FormReading::Outcome::kNotMultipart;
     return reading;
   }
   const std::string* boundary = type.Parameter("boundary");
-  if (!boundary || !IsBoundary(*boundary)) {
+  if (!parameters || !boundary || !IsBoundary(*boundary)) {
     reading.error = "the form's boundary is missing or not 1 to 70 allowed characters";
     return reading;
   }
