@@ -1,15 +1,24 @@
 // Listening, accepting and stopping of the content server.
 #include "servers/content/content_server.h"
 
+#include <atomic>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "servers/common/cpu_cores.h"
+#include "servers/content/connection_loop.h"
+#include "servers/content/content_files.h"
+#include "servers/content/content_responder.h"
+#include "servers/content/http_connection.h"
+#include "servers/content/worker_pool.h"
 
 namespace ww::content {
 namespace {
@@ -49,6 +58,13 @@ std::optional<tcp::endpoint> Resolve(const std::string& host, int port) {
   return results.begin()->endpoint();
 }
 
+std::vector<std::unique_ptr<ConnectionLoop>> MakeLoops(int setting, std::atomic<std::size_t>& open) {
+  const std::size_t count = setting > 0 ? static_cast<std::size_t>(setting) : server::CoresAvailable();
+  std::vector<std::unique_ptr<ConnectionLoop>> loops;
+  while (loops.size() < count) loops.push_back(std::make_unique<ConnectionLoop>(open));
+  return loops;
+}
+
 // A fresh socket's send buffer is empty, so the short refusal goes out without waiting.
 void Refuse(tcp::socket& socket) {
   error_code ignored;
@@ -59,6 +75,114 @@ void Refuse(tcp::socket& socket) {
 }
 
 }  // namespace
+
+// Built in the order it is needed, and stopped in the reverse: the loops first, then the pool,
+// whose rescan reads the files and posts to a loop.
+class ContentServer::Running {
+ public:
+  Running(const ServerSettings& settings, LogSink log);
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Binds and listens; the port, or 0 when the address cannot be used.
+  int Listen();
+  // Starts the threads and takes connections until destroyed.
+  void Serve();
+
+ private:
+  void Accept();
+  void OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home);
+
+  const ServerSettings& settings_;
+  LogSink log_;
+  WorkerPool pool_;
+  ContentFiles files_;
+  ContentResponder responder_;
+  Serving serving_;
+  std::atomic<std::size_t> open_{0};
+  std::vector<std::unique_ptr<ConnectionLoop>> loops_;  // the first also accepts
+  tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptRetry_;
+  std::size_t nextLoop_ = 0;
+  bool acceptFailing_ = false;
+};
+
+ContentServer::Running::Running(const ServerSettings& settings, LogSink log)
+    : settings_(settings),
+      log_(std::move(log)),
+      pool_(static_cast<std::size_t>(settings.workers),
+            static_cast<std::size_t>(settings.workers) * kQueuedPerWorker),
+      files_(settings.contentDir, log_, pool_),
+      responder_(files_),
+      serving_{files_, responder_,
+               ConnectionLimits{std::chrono::seconds(settings.keepAliveSeconds),
+                                std::chrono::seconds(settings.requestTimeoutSeconds),
+                                static_cast<std::uint64_t>(settings.maxBodyBytes)}},
+      loops_(MakeLoops(settings.threads, open_)),
+      acceptor_(loops_.front()->context()),
+      acceptRetry_(loops_.front()->context()) {}
+
+ContentServer::Running::~Running() {
+  boost::asio::post(loops_.front()->context(), [this] {
+    error_code ignored;
+    acceptor_.close(ignored);
+    acceptRetry_.cancel();
+  });
+  for (const auto& loop : loops_) loop->Stop(kStopGrace);
+  for (const auto& loop : loops_) loop->Join();
+  pool_.Stop();
+}
+
+// Only SO_REUSEADDR: with SO_REUSEPORT a second server would silently share the port instead of
+// failing to start.
+int ContentServer::Running::Listen() {
+  const std::optional<tcp::endpoint> endpoint = Resolve(settings_.bind, settings_.port);
+  if (!endpoint) return 0;
+  error_code error;
+  acceptor_.open(endpoint->protocol(), error);
+  if (!error) acceptor_.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor_.bind(*endpoint, error);
+  if (!error) acceptor_.listen(tcp::acceptor::max_listen_connections, error);
+  const tcp::endpoint bound = error ? tcp::endpoint() : acceptor_.local_endpoint(error);
+  return error ? 0 : bound.port();
+}
+
+void ContentServer::Running::Serve() {
+  for (const auto& loop : loops_) loop->Run();
+  boost::asio::post(loops_.front()->context(), [this] { Accept(); });
+}
+
+void ContentServer::Running::Accept() {
+  ConnectionLoop& home = *loops_[nextLoop_++ % loops_.size()];
+  acceptor_.async_accept(home.context(), [this, &home](const error_code& error, tcp::socket socket) {
+    OnAccept(error, std::move(socket), home);
+  });
+}
+
+void ContentServer::Running::OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home) {
+  if (error == boost::asio::error::operation_aborted || !acceptor_.is_open()) return;
+  if (error) {
+    if (!std::exchange(acceptFailing_, true)) log_("cannot accept connections: " + error.message());
+    acceptRetry_.expires_after(kAcceptRetry);
+    acceptRetry_.async_wait([this](const error_code& waited) {
+      if (!waited) Accept();
+    });
+    return;
+  }
+  acceptFailing_ = false;
+  if (open_.load() >= static_cast<std::size_t>(settings_.maxConnections)) {
+    Refuse(socket);
+  } else {
+    open_.fetch_add(1);
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    boost::asio::post(home.context(), [&home, this, socket = std::move(socket)]() mutable {
+      home.Adopt(std::make_shared<HttpConnection>(std::move(socket), home, serving_));
+    });
+  }
+  Accept();
+}
 
 ContentServer::ContentServer(ServerSettings settings, LogSink log)
     : settings_(std::move(settings)), log_(std::move(log)) {}
@@ -84,103 +208,27 @@ bool ContentServer::PrepareFolders() {
 }
 
 bool ContentServer::Start() {
-  if (!loops_.empty() || !PrepareFolders()) return false;
-  const auto workers = static_cast<std::size_t>(settings_.workers);
-  pool_ = std::make_unique<WorkerPool>(workers, workers * kQueuedPerWorker);
-  files_ = std::make_unique<ContentFiles>(settings_.contentDir, log_, *pool_);
-  responder_ = std::make_unique<ContentResponder>(*files_);
-  const ConnectionLimits limits{std::chrono::seconds(settings_.keepAliveSeconds),
-                                std::chrono::seconds(settings_.requestTimeoutSeconds),
-                                static_cast<std::uint64_t>(settings_.maxBodyBytes)};
-  serving_ = std::make_unique<Serving>(Serving{*files_, *responder_, limits});
-  const std::size_t threads =
-      settings_.threads > 0 ? static_cast<std::size_t>(settings_.threads) : server::CoresAvailable();
-  while (loops_.size() < threads) loops_.push_back(std::make_unique<ConnectionLoop>(open_));
-  if (!Listen()) {
+  if (running_ || !PrepareFolders()) return false;
+  auto running = std::make_unique<Running>(settings_, log_);
+  const int port = running->Listen();
+  if (port == 0) {
     log_("cannot listen on " + settings_.bind + ":" + std::to_string(settings_.port));
-    Release();
+    port_ = 0;
     return false;
   }
-  for (const auto& loop : loops_) loop->Run();
-  boost::asio::post(loops_.front()->context(), [this] { Accept(); });
+  running->Serve();
+  running_ = std::move(running);
+  port_ = port;
   log_("listening on " + settings_.bind + ":" + std::to_string(port_));
   if (!IsLoopback(settings_.bind))
     log_("serving plain HTTP beyond loopback: put a TLS proxy in front of this server");
   return true;
 }
 
-// Only SO_REUSEADDR: with SO_REUSEPORT a second server would silently share the port instead of
-// failing to start.
-bool ContentServer::Listen() {
-  const std::optional<tcp::endpoint> endpoint = Resolve(settings_.bind, settings_.port);
-  acceptor_ = std::make_unique<tcp::acceptor>(loops_.front()->context());
-  acceptRetry_ = std::make_unique<boost::asio::steady_timer>(loops_.front()->context());
-  if (!endpoint) return false;
-  error_code error;
-  acceptor_->open(endpoint->protocol(), error);
-  if (!error) acceptor_->set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error) acceptor_->bind(*endpoint, error);
-  if (!error) acceptor_->listen(tcp::acceptor::max_listen_connections, error);
-  if (!error) port_ = acceptor_->local_endpoint(error).port();
-  return !error;
-}
-
 void ContentServer::Stop() {
-  if (loops_.empty()) return;
-  boost::asio::post(loops_.front()->context(), [this] {
-    error_code ignored;
-    acceptor_->close(ignored);
-    acceptRetry_->cancel();
-  });
-  for (const auto& loop : loops_) loop->Stop(kStopGrace);
-  for (const auto& loop : loops_) loop->Join();
-  Release();
+  if (!running_) return;
+  running_.reset();
   log_("stopped");
-}
-
-// The pool first: a rescan it still runs reads the files and posts to a loop.
-void ContentServer::Release() {
-  if (pool_) pool_->Stop();
-  acceptRetry_.reset();
-  acceptor_.reset();
-  loops_.clear();
-  serving_.reset();
-  responder_.reset();
-  files_.reset();
-  pool_.reset();
-  port_ = 0;
-}
-
-void ContentServer::Accept() {
-  ConnectionLoop& home = *loops_[nextLoop_++ % loops_.size()];
-  acceptor_->async_accept(home.context(), [this, &home](const error_code& error, tcp::socket socket) {
-    OnAccept(error, std::move(socket), home);
-  });
-}
-
-void ContentServer::OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home) {
-  if (error == boost::asio::error::operation_aborted || !acceptor_->is_open()) return;
-  if (error) {
-    if (!std::exchange(acceptFailing_, true)) log_("cannot accept connections: " + error.message());
-    acceptRetry_->expires_after(kAcceptRetry);
-    acceptRetry_->async_wait([this](const error_code& waited) {
-      if (!waited) Accept();
-    });
-    return;
-  }
-  acceptFailing_ = false;
-  if (open_.load() >= static_cast<std::size_t>(settings_.maxConnections)) {
-    Refuse(socket);
-  } else {
-    open_.fetch_add(1);
-    error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    boost::asio::post(home.context(),
-                      [&home, serving = serving_.get(), socket = std::move(socket)]() mutable {
-                        home.Adopt(std::make_shared<HttpConnection>(std::move(socket), home, *serving));
-                      });
-  }
-  Accept();
 }
 
 }  // namespace ww::content

@@ -3,21 +3,15 @@
 // and stop it.
 #pragma once
 
-#include <atomic>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "servers/content/connection_loop.h"
-#include "servers/content/content_files.h"
-#include "servers/content/content_responder.h"
-#include "servers/content/http_connection.h"
-#include "servers/content/worker_pool.h"
+#include "servers/common/server_log.h"
 
 namespace ww::content {
+
+using server::LogSink;
 
 struct ServerSettings {
   std::filesystem::path contentDir = "content";
@@ -51,25 +45,13 @@ class ContentServer {
   std::string baseUrl() const;
 
  private:
+  class Running;  // what a started server holds: threads, sockets, files, connections
+
   bool PrepareFolders();
-  bool Listen();
-  void Release();
-  void Accept();
-  void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket,
-                ConnectionLoop& home);
 
   ServerSettings settings_;
   LogSink log_;
-  std::unique_ptr<WorkerPool> pool_;
-  std::unique_ptr<ContentFiles> files_;
-  std::unique_ptr<ContentResponder> responder_;
-  std::unique_ptr<Serving> serving_;
-  std::atomic<std::size_t> open_{0};
-  std::vector<std::unique_ptr<ConnectionLoop>> loops_;  // the first also accepts
-  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
-  std::unique_ptr<boost::asio::steady_timer> acceptRetry_;
-  std::size_t nextLoop_ = 0;
-  bool acceptFailing_ = false;
+  std::unique_ptr<Running> running_;
   int port_ = 0;
 };
 
