@@ -17,7 +17,8 @@ std::string Part(const std::string& boundary, const std::string& headers, const 
 }
 
 TEST(MultipartForm, ReadsFieldsAndFilesAsSentWithTheLibertiesTheFormatAllows) {
-  const std::string picture("\xFF\xD8\x00\r\n--not-the-boundary\r\n\r\n\xFF\xD9", 32);
+  constexpr char kPicture[] = "\xFF\xD8\x00\r\n--not-the-boundary\r\n\r\n\xFF\xD9";
+  const std::string picture(kPicture, sizeof kPicture - 1);
   const std::string body =
       "a preamble to ignore\r\n" +
       Part("a:b c", "Content-Disposition: form-data; name=\"checkType\"", "language") +
