@@ -117,12 +117,12 @@ void HttpConnection::OnRequest(const error_code& error) {
     return Send(ContentResponder::Unreadable(error, head));
   }
   if (std::shared_ptr<const ContentSnapshot> snapshot = serving_.files.Current()) return Answer(snapshot);
-  serving_.files.Refresh(
-      [self = shared_from_this()](std::shared_ptr<const ContentSnapshot> snapshot) mutable {
-        auto executor = self->socket_.get_executor();
-        boost::asio::post(
-            executor, [self = std::move(self), snapshot = std::move(snapshot)] { self->Answer(snapshot); });
-      });
+  // The answer is made back on this connection's loop, whichever thread read the files.
+  serving_.files.Refresh([self = shared_from_this(), executor = socket_.get_executor()](
+                             std::shared_ptr<const ContentSnapshot> snapshot) mutable {
+    boost::asio::post(executor,
+                      [self = std::move(self), snapshot = std::move(snapshot)] { self->Answer(snapshot); });
+  });
 }
 
 void HttpConnection::Answer(const std::shared_ptr<const ContentSnapshot>& snapshot) {
