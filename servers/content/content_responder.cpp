@@ -38,6 +38,16 @@ Reply Text(http::status status, std::string_view text) {
   return View(status, std::move(owned), body, kTextType);
 }
 
+}  // namespace
+
+Reply OwnedReply(http::status status, std::string body, std::string_view contentType) {
+  auto owned = std::make_shared<const std::string>(std::move(body));
+  const std::string_view view = *owned;
+  return View(status, std::move(owned), view, contentType);
+}
+
+namespace {
+
 std::string ContentRange(const ByteRange& range, std::uint64_t size) {
   return "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
          std::to_string(size);

@@ -29,6 +29,9 @@ struct Reply {
   bool close = false;  // the connection cannot go on after it
 };
 
+// A reply that owns its body, sent as it is (no line feed added).
+Reply OwnedReply(http::status status, std::string body, std::string_view contentType);
+
 class ContentResponder {
  public:
   explicit ContentResponder(const ContentFiles& files) : files_(files) {}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "servers/common/cpu_cores.h"
+#include "servers/content/account_endpoints.h"
 #include "servers/content/connection_loop.h"
 #include "servers/content/content_files.h"
 #include "servers/content/content_responder.h"
@@ -80,7 +81,7 @@ void Refuse(tcp::socket& socket) {
 // whose rescan reads the files and posts to a loop.
 class ContentServer::Running {
  public:
-  Running(const ServerSettings& settings, LogSink log);
+  Running(const ServerSettings& settings, LogSink log, std::unique_ptr<AccountEndpoints> accounts);
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -96,6 +97,7 @@ class ContentServer::Running {
 
   const ServerSettings& settings_;
   LogSink log_;
+  std::unique_ptr<AccountEndpoints> accounts_;
   WorkerPool pool_;
   ContentFiles files_;
   ContentResponder responder_;
@@ -108,9 +110,11 @@ class ContentServer::Running {
   bool acceptFailing_ = false;
 };
 
-ContentServer::Running::Running(const ServerSettings& settings, LogSink log)
+ContentServer::Running::Running(const ServerSettings& settings, LogSink log,
+                                std::unique_ptr<AccountEndpoints> accounts)
     : settings_(settings),
       log_(std::move(log)),
+      accounts_(std::move(accounts)),
       pool_(static_cast<std::size_t>(settings.workers),
             static_cast<std::size_t>(settings.workers) * kQueuedPerWorker),
       files_(settings.contentDir, log_, pool_),
@@ -118,7 +122,8 @@ ContentServer::Running::Running(const ServerSettings& settings, LogSink log)
       serving_{files_, responder_,
                ConnectionLimits{std::chrono::seconds(settings.keepAliveSeconds),
                                 std::chrono::seconds(settings.requestTimeoutSeconds),
-                                static_cast<std::uint64_t>(settings.maxBodyBytes)}},
+                                static_cast<std::uint64_t>(settings.maxBodyBytes)},
+               pool_, *accounts_},
       loops_(MakeLoops(settings.threads, open_)),
       acceptor_(loops_.front()->context()),
       acceptRetry_(loops_.front()->context()) {}
@@ -209,7 +214,9 @@ bool ContentServer::PrepareFolders() {
 
 bool ContentServer::Start() {
   if (running_ || !PrepareFolders()) return false;
-  auto running = std::make_unique<Running>(settings_, log_);
+  auto accounts = AccountEndpoints::Open(settings_, log_);
+  if (!accounts) return false;
+  auto running = std::make_unique<Running>(settings_, log_, std::move(accounts));
   const int port = running->Listen();
   if (port == 0) {
     log_("cannot listen on " + settings_.bind + ":" + std::to_string(settings_.port));

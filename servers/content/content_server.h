@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "servers/common/server_log.h"
 
@@ -24,6 +25,18 @@ struct ServerSettings {
   int keepAliveSeconds = 30;           // an idle connection is closed after it
   int requestTimeoutSeconds = 10;      // to read a request's head and body, and to write its reply
   int maxBodyBytes = 4 * 1024 * 1024;  // a larger request body is answered 413
+
+  // Accounts: SQLite in the data folder by default, or PostgreSQL for several processes.
+  std::string database = "sqlite";          // "sqlite" or "postgresql"
+  std::string postgresql;                   // libpq connection string, for "postgresql"
+  std::filesystem::path deviceKeyFile;      // empty: device.key in the data folder (SQLite only)
+  std::filesystem::path ticketSecretFile;   // empty: no realtime tickets (503)
+  std::filesystem::path avatarStore;        // empty: the data folder
+  std::vector<std::string> trustedProxies;  // addresses whose X-Forwarded-For is believed
+  int ticketSeconds = 120;
+  int loginFailuresPerAccount = 5;
+  int loginFailuresPerAddress = 20;
+  int loginWindowSeconds = 900;
 };
 
 class ContentServer {

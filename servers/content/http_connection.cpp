@@ -10,6 +10,9 @@
 #include <boost/beast/http/write.hpp>
 #include <string_view>
 
+#include "servers/content/request_target.h"
+#include "servers/content/worker_pool.h"
+
 namespace ww::content {
 namespace {
 
@@ -127,7 +130,32 @@ void HttpConnection::OnRequest(const error_code& error) {
 
 void HttpConnection::Answer(const std::shared_ptr<const ContentSnapshot>& snapshot) {
   if (phase_ == Phase::kClosed) return;
-  Send(snapshot ? serving_.responder.Respond(parser_->get(), snapshot) : ContentResponder::Busy());
+  if (!snapshot) return Send(ContentResponder::Busy());
+  const Request& request = parser_->get();
+  const DecodedPath target = DecodeRequestPath({request.target().data(), request.target().size()});
+  if (target.ok()) {
+    if (auto taken = serving_.accounts.Take(request, target.path, PeerAddress())) {
+      if (taken->now) return Send(std::move(*taken->now));
+      return AnswerOnWorker(std::move(taken->work));
+    }
+  }
+  Send(serving_.responder.Respond(request, snapshot));
+}
+
+void HttpConnection::AnswerOnWorker(std::function<Reply()> work) {
+  auto task = [self = shared_from_this(), executor = socket_.get_executor(), work = std::move(work)] {
+    auto reply = std::make_shared<Reply>(work());
+    boost::asio::post(executor, [self, reply] {
+      if (self->phase_ != Phase::kClosed) self->Send(std::move(*reply));
+    });
+  };
+  if (!serving_.pool.TrySubmit(std::move(task))) Send(ContentResponder::Busy());
+}
+
+std::string HttpConnection::PeerAddress() const {
+  error_code error;
+  const tcp::endpoint peer = socket_.remote_endpoint(error);
+  return error ? std::string() : peer.address().to_string();
 }
 
 void HttpConnection::Send(Reply reply) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "servers/content/account_endpoints.h"
 #include "servers/content/connection_loop.h"
 #include "servers/content/content_files.h"
 #include "servers/content/content_responder.h"
@@ -24,11 +25,15 @@ struct ConnectionLimits {
   std::uint64_t maxBodyBytes = 0;
 };
 
+class WorkerPool;
+
 // What every connection of a server uses.
 struct Serving {
   ContentFiles& files;
   const ContentResponder& responder;
   ConnectionLimits limits;
+  WorkerPool& pool;
+  AccountEndpoints& accounts;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -53,6 +58,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void ReadBody();
   void OnRequest(const boost::system::error_code& error);
   void Answer(const std::shared_ptr<const ContentSnapshot>& snapshot);
+  // The work runs on a worker; its reply is sent from this connection's loop.
+  void AnswerOnWorker(std::function<Reply()> work);
+  std::string PeerAddress() const;
   void Send(Reply reply);
   void OnSent(const boost::system::error_code& error, bool keepAlive);
   void Linger();

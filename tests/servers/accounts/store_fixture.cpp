@@ -31,14 +31,20 @@ void PrintTo(Backend backend, std::ostream* out) {
   *out << (backend == Backend::SQLite ? "SQLite" : "PostgreSQL");
 }
 
+std::string FreshPostgresDatabase() {
+  const std::string cluster = ClusterConnectionString();
+  if (cluster.empty()) return {};
+  PostgresConnection admin(cluster);
+  admin.ExecuteScript("DROP DATABASE IF EXISTS " + DatabaseName());
+  admin.ExecuteScript("CREATE DATABASE " + DatabaseName());
+  return cluster.substr(0, cluster.rfind("dbname=")) + "dbname=" + DatabaseName();
+}
+
 void StoreTest::SetUp() {
   if (GetParam() == Backend::PostgreSQL) {
-    const std::string cluster = ClusterConnectionString();
-    if (cluster.empty()) GTEST_SKIP() << "no PostgreSQL cluster was started (is PostgreSQL installed?)";
-    PostgresConnection admin(cluster);
-    admin.ExecuteScript("DROP DATABASE IF EXISTS " + DatabaseName());
-    admin.ExecuteScript("CREATE DATABASE " + DatabaseName());
-    connectionString = cluster.substr(0, cluster.rfind("dbname=")) + "dbname=" + DatabaseName();
+    connectionString = FreshPostgresDatabase();
+    if (connectionString.empty())
+      GTEST_SKIP() << "no PostgreSQL cluster was started (is PostgreSQL installed?)";
   }
   store_ = std::make_unique<AccountStore>(Connect());
 }

@@ -15,6 +15,10 @@ namespace ww::content::accounts {
 
 enum class Backend { SQLite, PostgreSQL };
 
+// A fresh database of this test process in the throwaway cluster, as a connection string; empty
+// when no cluster was started.
+std::string FreshPostgresDatabase();
+
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
 // So that test names read "…/SQLite", not a dump of the value's bytes.
 void PrintTo(Backend backend, std::ostream* out);
