@@ -23,12 +23,14 @@ if(WW_DESKTOP)
   pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
 endif()
 find_package(CURL REQUIRED)
+# cpp-httplib: the test server of the game's HTTP client tests; the content server has its own core.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # io_uring: the realtime service batches its sends through it, and the loopback send benchmark
 # measures it.
 pkg_check_modules(LIBURING REQUIRED IMPORTED_TARGET liburing)
 # The realtime service and its client: Boost.Asio and Boost.Beast (header-only) for the client's
-# WebSocket and the service's HTTP upgrade (past it the service frames WebSocket itself),
+# WebSocket and the service's HTTP upgrade (past it the service frames WebSocket itself), and the
+# content server's HTTP on event loops;
 # msgpack-cxx (its package is "msgpack", its target msgpackc-cxx) for the wire format.
 find_package(Boost 1.74 REQUIRED)
 find_package(msgpack CONFIG REQUIRED)

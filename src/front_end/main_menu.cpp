@@ -1,4 +1,5 @@
-// The main menu's buttons, the privacy panel, the battery indicator and the scene-loading sequence.
+// The main menu's buttons, the privacy panel, the battery indicator, the damaged-preferences message
+// and the scene-loading sequence.
 #include "front_end/main_menu.h"
 
 #include "platform/core/app.h"
@@ -24,7 +25,8 @@ MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary)
       onlineComingSoon_(canvas.Require<ui::Panel>("onlineComingSoon")),
       loadingGameplayBar_(canvas.Require<ui::Panel>("loadingGameplayBar")),
       loadingVideo_(canvas.Require<ui::Panel>("loadingVideo")),
-      scene3d_(canvas.Require<ui::Panel>("scene3d")) {}
+      scene3d_(canvas.Require<ui::Panel>("scene3d")),
+      preferencesDamagedText_(canvas.Require<ui::Label>("preferencesDamagedText")) {}
 
 void MainMenu::Awake() {
   BindPanelButtons();
@@ -35,7 +37,10 @@ void MainMenu::Awake() {
 void MainMenu::Start() {
   loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
   if (!loadGame_) Log("MainMenu: no LoadGame; the load buttons cannot hand over a slot");
-  if (!app().Get<services::Prefs>().HasKey("PrivacyPolicyAccepted")) privacyPolicy_.SetActive(true);
+  const auto& prefs = app().Get<services::Prefs>();
+  if (!prefs.HasKey("PrivacyPolicyAccepted")) privacyPolicy_.SetActive(true);
+  // The library and the choices may have lost entries; the player should know before missing them.
+  preferencesDamagedText_.SetActive(prefs.LoadedFromDamagedFile());
   StartSequence(CheckBatteryLevel());
 }
 

@@ -1,5 +1,6 @@
 // The main menu: its panels and buttons with their press sequences, the privacy panel, the battery
-// indicator, the load hand-over and the way into the local game.
+// indicator, the message about a damaged preferences file, the load hand-over and the way into the
+// local game.
 #pragma once
 
 #include <functional>
@@ -58,6 +59,7 @@ class MainMenu : public core::Behaviour {
   ui::Panel& loadingGameplayBar_;
   ui::Panel& loadingVideo_;
   ui::Panel& scene3d_;
+  ui::Label& preferencesDamagedText_;
   bool sceneLoading_ = false;
 };
 

@@ -95,6 +95,7 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
       exitConfirmation(c.Require<ui::Widget>("exitConfirmation")),
       loadOptions(c.Require<ui::Widget>("loadOptions")),
       saveGameButton(c.Require<ui::Button>("SaveGameButton")),
+      saveDoneText(c.Require<ui::Label>("saveDoneText")),
       zoomWordsButton(c.Require<ui::Button>("zoomWordsButton")),
       sceneViewButton(c.Require<ui::Button>("sceneViewButton")),
       normalViewButton(c.Require<ui::Button>("normalViewButton")),

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/core/app.h"
-#include "platform/services/prefs.h"
 #include "roster/camera_photo.h"
 #include "roster/load_players_from_library.h"
 #include "roster/player_images.h"
@@ -100,7 +99,7 @@ void AddPlayerFromGame::SavePlayer() {
   }
   const std::string photo = StorePhoto();
   if (PlayerImages* cache = playerImages(); cache && !photo.empty()) cache->Put(photo, picture);
-  StoreSlot(std::max(app().Get<services::Prefs>().GetInt("totalPlayers"), 0) + 1, photo);
+  StoreSlot(loadPlayersFromLibrary_.totalPlayers + 1, photo);
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
