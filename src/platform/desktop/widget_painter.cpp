@@ -62,6 +62,15 @@ bool CoversCanvas(const ui::Affine& transform, LocalRect rect) {
          bounds.bottom >= ui::kCanvasHeight;
 }
 
+// The sprite an image shows without a picture names the frame its picture is cut to.
+constexpr float kFrameRadius = 28;  // of the rounded sprites, in canvas units
+
+std::optional<Mask> MaskOf(const ui::Image& image) {
+  if (image.sprite == "circle") return Mask::Circle;
+  if (image.sprite == "panel") return Mask::RoundedSquare;
+  return std::nullopt;
+}
+
 bool IsInside(const ui::Widget& ancestor, const ui::Widget& widget) {
   for (const ui::Widget* up = widget.parent(); up; up = up->parent()) {
     if (up == &ancestor) return true;
@@ -209,10 +218,17 @@ void WidgetPainter::PaintPicture(const ui::Image& image, Context& context) {
   }
   const ui::Picture& picture = *image.picture;
   LocalRect rect = context.rect;
+  context.list.SetTexture(context.list.PictureTexture(image.picture));
+  // A photo in a round or rounded frame is cut to the frame's shape and fills it.
+  if (const std::optional<Mask> mask = MaskOf(image); mask && image.fillMethod == ui::FillMethod::None) {
+    const UvRect uv = image.preserveAspect ? CoverUv(rect, static_cast<float>(picture.width),
+                                                     static_cast<float>(picture.height))
+                                           : UvRect{};
+    return DrawMasked(context.list, context.transform, rect, uv, *mask, kFrameRadius, PackColor(image.color));
+  }
   if (image.preserveAspect) {
     rect = FitAspect(rect, static_cast<float>(picture.width), static_cast<float>(picture.height));
   }
-  context.list.SetTexture(context.list.PictureTexture(image.picture));
   const std::uint32_t rgba = PackColor(image.color);
   const UvRect whole{0, 0, 1, 1};
   switch (image.fillMethod) {
