@@ -289,6 +289,7 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("playerNums", playerNums)
       .Add("badPlayers", badPlayers)
       .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
+      .Add("changeCommonWordKeyboardText", changeCommonWordKeyboard ? changeCommonWordKeyboard->text : "")
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
       .Add("magnifiedBool", magnifiedBool)
