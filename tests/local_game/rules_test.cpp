@@ -2,6 +2,8 @@
 // deal a word twice or a blank one.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "local_game/rules.h"
@@ -14,6 +16,8 @@ struct TeamsCase {
   int teams;
   int minimum;
 };
+
+void PrintTo(const TeamsCase& c, std::ostream* out) { *out << "stored " << c.stored; }
 
 class TableSize : public testing::TestWithParam<TeamsCase> {};
 
@@ -31,6 +35,8 @@ struct OrderCase {
   std::vector<int> seats;  // seat positions (0 to 15) in seating order
   std::vector<std::size_t> order;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 class NightOrderCase : public testing::TestWithParam<OrderCase> {};
 

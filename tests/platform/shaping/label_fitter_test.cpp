@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {800, 300},
                 true,
                 false,
-                true}),
-    [](const testing::TestParamInfo<FitCase>& param) { return std::string(param.param.name); });
+                true}));
 
 TEST_F(LabelFitterTest, AOneLineLabelShrinksBeforeItWrapsAndAParagraphTheOtherWayRound) {
   const char* text = "a caption a little too long";
