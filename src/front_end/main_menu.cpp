@@ -161,11 +161,16 @@ void MainMenu::LoadSavedGame(bool autosave) {
   app().LoadScene(1);
 }
 
+// The button stays in sight, held down and deaf, until its press has played: the player sees at
+// once that it took, and cannot press it twice.
 core::Sequence MainMenu::PressSequence(ui::Button& button, double seconds, std::function<void()> effect) {
-  button.SetActive(false);
+  button.interactable = false;
+  button.pressed = true;
   co_await core::Seconds(seconds);
   effect();
-  if (!sceneLoading_) button.SetActive(true);
+  if (sceneLoading_) co_return;
+  button.pressed = false;
+  button.interactable = true;
 }
 
 // A looping animation stands in for the loading video while the local game's scene is prepared.

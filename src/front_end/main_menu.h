@@ -39,8 +39,8 @@ class MainMenu : public core::Behaviour {
   void OpenPage(std::string services::Deployment::*address, std::string_view what);
   void LoadSavedGame(bool autosave);
   void ClearLoad();
-  // Hides the button, waits while its scenery character plays the press, does the effect and
-  // shows the button again (unless the scene is changing).
+  // Holds the button down, waits while its scenery character plays the press, does the effect and
+  // lets the button go (unless the scene is changing).
   core::Sequence PressSequence(ui::Button& button, double seconds, std::function<void()> effect);
   core::Sequence SceneLoading();
   core::Sequence CheckBatteryLevel();

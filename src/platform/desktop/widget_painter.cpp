@@ -14,12 +14,13 @@ ui::Color WithAlpha(ui::Color color, float alpha) { return {color.r, color.g, co
 
 // Pressed and disabled controls darken; disabled ones also fade.
 ui::Color StateTint(const ui::Selectable& control, ui::Color color) {
+  // A control held down while its press plays is deaf too, and looks pressed rather than greyed.
+  if (control.pressed) return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
   // Greyed, but as opaque as it was, so that nothing behind it shows through.
   if (!control.interactable) {
     const auto grey = [](float channel) { return channel * 0.55f + 0.16f; };
     return {grey(color.r), grey(color.g), grey(color.b), color.a};
   }
-  if (control.pressed) return {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
   return color;
 }
 
