@@ -120,7 +120,8 @@ void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
   if (std::string problem = RefuseHello(hello); !problem.empty()) {
     const bool protocol = hello.protocol != wire::kProtocolVersion;
     Reply(peer, wire::Error{protocol ? ErrorCode::kProtocol : ErrorCode::kApplication, problem});
-    peer.Close(kClosePolicy, problem);
+    peer.Close(kClosePolicy,
+               protocol ? CloseReason("protocol not served") : CloseReason("application not served"));
     return;
   }
   // Each with its length: no pair makes another's key, nor does a key and a room name in the
