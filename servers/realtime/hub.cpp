@@ -11,6 +11,9 @@ namespace wire = services::wire;
 
 namespace {
 
+// A version is a short label; a longer one would make each hello an application of its own size.
+constexpr std::size_t kMaximumVersionBytes = 64;
+
 void Reply(Peer& peer, const wire::ServerMessage& message) { peer.Send(Encode(message)); }
 
 void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
@@ -98,7 +101,27 @@ void Hub::Close(Peer& peer) {
   Client& client = it->second;
   if (client.room) client.room->Drop(client.actor);
   if (client.inLobby) client.application->lobby.Remove(peer);
+  Application* application = client.application;
   clients_.erase(it);
+  if (!application) return;
+  --application->clients;
+  ReleaseIfUnused(*application);
+}
+
+// Its lobby may have an update queued on the loop, which reads the rooms and the directory's
+// listings it holds: the application is freed by the loop after that.
+void Hub::ReleaseIfUnused(Application& application) {
+  if (application.clients > 0 || !application.rooms.empty()) return;
+  auto it = applications_.find(application.key);
+  boost::asio::post(loop_, [this, unused = std::move(it->second)] {
+    if (directory_) directory_->Release(unused->key);
+  });
+  applications_.erase(it);
+}
+
+bool Hub::AtRoomLimit(const Application& application) const {
+  auto it = roomsPerId_.find(application.id);
+  return it != roomsPerId_.end() && it->second >= static_cast<std::size_t>(settings_.maxRooms);
 }
 
 std::string Hub::RefuseHello(const wire::Hello& hello) const {
@@ -106,6 +129,8 @@ std::string Hub::RefuseHello(const wire::Hello& hello) const {
     return "protocol " + std::to_string(hello.protocol) + " is not served; this service speaks " +
            std::to_string(wire::kProtocolVersion);
   if (hello.appId.empty() || hello.appVersion.empty()) return "an application id and version are needed";
+  if (hello.appVersion.size() > kMaximumVersionBytes)
+    return "an application version may hold at most " + std::to_string(kMaximumVersionBytes) + " bytes";
   const auto& allowed = settings_.applications;
   if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), hello.appId) == allowed.end())
     return "application " + hello.appId + " is not served here";
@@ -129,7 +154,8 @@ void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
   const std::string key = std::to_string(hello.appId.size()) + ":" + hello.appId +
                           std::to_string(hello.appVersion.size()) + ":" + hello.appVersion;
   auto& application = applications_[key];
-  if (!application) application = std::make_unique<Application>(loop_, key, RemoteListings(key));
+  if (!application) application = std::make_unique<Application>(loop_, hello.appId, key, RemoteListings(key));
+  ++application->clients;
   client.application = application.get();
   Reply(peer, wire::Welcome{});
 }
@@ -145,13 +171,11 @@ void Hub::On(Peer& peer, Client& client, wire::JoinLobby&) {
 
 void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
-  const int maxName = settings_.maxRoomNameBytes;
-  if (create.name.empty() || create.name.size() > static_cast<std::size_t>(maxName))
-    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest,
-                                        "a room name must be 1 to " + std::to_string(maxName) + " bytes"});
+  if (std::string problem = CheckRoomName(create.name, settings_); !problem.empty())
+    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
   Rooms& rooms = client.application->rooms;
   if (rooms.contains(create.name) || !directory_) return Create(peer, client, create);
-  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+  if (AtRoomLimit(*client.application))
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
@@ -179,7 +203,7 @@ void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
     if (auto refused = it->second->CheckJoin(create.options.password)) return Reply(peer, *refused);
     return Enter(peer, client, it->second, false);
   }
-  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+  if (AtRoomLimit(*client.application))
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
@@ -187,6 +211,7 @@ void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
   auto room = std::make_shared<Room>(loop_, settings_, host, client.application->key, create.name,
                                      std::move(create.options));
   rooms.emplace(create.name, room);
+  ++roomsPerId_[client.application->id];
   Enter(peer, client, room, true);
 }
 
@@ -310,11 +335,14 @@ void Hub::Ended(Room& room) {
   application->rooms.erase(it);
   application->lobby.Changed(room.name());
   if (directory_) directory_->Withdraw(room.app(), room.name());
+  if (auto count = roomsPerId_.find(application->id); --count->second == 0) roomsPerId_.erase(count);
+  ReleaseIfUnused(*application);
 }
 
 void Hub::Stop() {
   // Lobbies stay: a batched update may still be queued, and it finds their rooms gone.
   for (const auto& [key, application] : applications_) application->rooms.clear();
+  roomsPerId_.clear();
   clients_.clear();
 }
 

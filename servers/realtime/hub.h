@@ -40,16 +40,20 @@ class Hub final : private RoomHost, public DirectoryListener {
   // Lets every room go, so that no timer keeps the loop running; for the server's stop.
   void Stop();
   std::size_t rooms() const;
+  // Application ids and versions with a connection or a room.
+  std::size_t applications() const { return applications_.size(); }
 
  private:
   // An application id and version have their own lobby and rooms: clients of different versions
-  // never meet.
+  // never meet. It lasts while a connection that said hello with it or a room of its is there.
   struct Application {
-    Application(boost::asio::io_context& loop, std::string id, const Listings& remote)
-        : key(std::move(id)), lobby(loop, rooms, remote) {}
+    Application(boost::asio::io_context& loop, std::string appId, std::string appKey, const Listings& remote)
+        : id(std::move(appId)), key(std::move(appKey)), lobby(loop, rooms, remote) {}
+    std::string id;
     std::string key;
     Rooms rooms;
     Lobby lobby;
+    std::size_t clients = 0;
   };
   struct Client {
     std::uint64_t serial = 0;            // tells a later connection at the same address apart
@@ -87,6 +91,9 @@ class Hub final : private RoomHost, public DirectoryListener {
   // when it is this node's to carry out.
   bool SentOn(Peer& peer, const Placement& placement);
   std::string RefuseHello(const services::wire::Hello& hello) const;
+  // The room limit holds for an application id, whatever versions its rooms were made by.
+  bool AtRoomLimit(const Application& application) const;
+  void ReleaseIfUnused(Application& application);
   void Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created);
   void Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token);
   Application* Find(const Room& room);
@@ -101,6 +108,7 @@ class Hub final : private RoomHost, public DirectoryListener {
   std::uint64_t nextSerial_ = 0;
   std::unordered_map<Peer*, Client> clients_;
   std::map<std::string, std::unique_ptr<Application>, std::less<>> applications_;
+  std::map<std::string, std::size_t, std::less<>> roomsPerId_;
 };
 
 }  // namespace ww::realtime

@@ -186,6 +186,76 @@ TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   EXPECT_TRUE(b.client->connected());
 }
 
+TEST_F(LimitsTest, AHelloWithAVersionPast64BytesIsRefused) {
+  for (const std::size_t bytes : {std::size_t{64}, std::size_t{65}}) {
+    SCOPED_TRACE(bytes);
+    RawClient raw;
+    ASSERT_TRUE(raw.Connect(server_->port()));
+    raw.Send(wire::Hello{wire::kProtocolVersion, "wordward", std::string(bytes, 'v')});
+    if (bytes == 64) {
+      EXPECT_TRUE(raw.NextOf<wire::Welcome>());
+      continue;
+    }
+    const auto error = raw.NextOf<wire::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::kApplication);
+    EXPECT_EQ(error->message, "an application version may hold at most 64 bytes");
+    EXPECT_EQ(raw.WaitForClose(), kClosePolicy);
+    EXPECT_EQ(raw.closeReason(), "application not served");
+  }
+}
+
+TEST_F(LimitsTest, TheRoomLimitHoldsForAnApplicationIdWhateverTheVersionsOfItsRooms) {
+  Restart([](ServerSettings& s) { s.maxRooms = 2; });
+  auto create = [&](const std::string& version, const std::string& room) -> Device& {
+    Device& device = AddDevice(version);
+    device.client->Connect();
+    EXPECT_TRUE(RunUntil([&] { return device.client->connected(); }));
+    device.client->CreateRoom(room, {});
+    EXPECT_TRUE(RunUntil([&] { return device.recorder.lines.size() > 1; }));
+    return device;
+  };
+  Device& first = create("1", "one");
+  EXPECT_TRUE(create("2", "two").client->room());
+  Device& third = create("3", "three");
+  EXPECT_TRUE(third.recorder.Has("join failed 25: no room can be created: too many rooms"));
+  first.client->LeaveRoom();
+  ASSERT_TRUE(RunUntil([&] { return first.client->room() == nullptr; }));
+  third.client->CreateRoom("three", {});
+  EXPECT_TRUE(RunUntil([&] { return third.client->room() != nullptr; }));
+}
+
+// An application (an id and a version) with nobody connected and no room left is let go, so
+// versions that come and go leave nothing behind.
+TEST_F(LimitsTest, AnApplicationLastsWhileAConnectionOrARoomOfItsIsThere) {
+  Restart([](ServerSettings& s) {
+    s.statsSeconds = 1;
+    s.emptyRoomSeconds = 2;
+  });
+  auto logged = [&](const std::string& count) {
+    return RunUntil([&] { return ServerLogged("applications=" + count); }, 4);
+  };
+  RoomOptions kept;
+  kept.settings.playerTtlMs = RoomSettings::kForever;
+  Device& member = AddMember("ward", kept);
+  for (const char* version : {"2", "3"}) {
+    Device& device = AddDevice(version);
+    device.client->Connect();
+    ASSERT_TRUE(RunUntil([&] { return device.client->connected(); }));
+    device.client->JoinLobby();
+  }
+  ASSERT_TRUE(logged("3"));
+  {
+    std::lock_guard lock(logMutex_);
+    serverLog_.clear();
+  }
+  for (auto& device : devices_) device->client->Disconnect();
+  // The room waits for its inactive player, and keeps its application meanwhile.
+  ASSERT_TRUE(logged("1"));
+  EXPECT_FALSE(member.client->connected());
+  EXPECT_TRUE(logged("0"));
+}
+
 TEST_F(LimitsTest, ConnectionsPastTheLimitAreRefusedUntilOneIsGivenBack) {
   Restart([](ServerSettings& s) { s.maxConnections = 2; });
   auto first = std::make_unique<RawClient>();

@@ -225,6 +225,42 @@ TEST_F(RoomTest, JoinsThatCannotWorkFailWithACodeAndAMessage) {
   ASSERT_TRUE(RunUntil([&] { return guest.recorder.Has("join failed 22: room small is closed"); }));
 }
 
+// Every lobby member is shown the name as it is, so it must be text a screen can show.
+TEST_F(RoomTest, ARoomNameIsTextWithoutControlCharacters) {
+  Device& guest = AddDevice();
+  guest.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return guest.client->connected(); }));
+  const std::string refused = "join failed 9: a room name must be UTF-8 text without control characters";
+  const struct {
+    const char* what;
+    std::string name;
+    std::string answer;
+  } cases[] = {
+      {"letters of any script and an emoji", "Zöld szoba \xF0\x9F\x90\xB8", "created"},
+      {"64 bytes", std::string(64, 'n'), "created"},
+      {"65 bytes", std::string(65, 'n'), "join failed 9: a room name must be 1 to 64 bytes"},
+      {"not UTF-8", "bad\xC3\x28", refused},
+      {"a NUL", std::string("nul\0x", 5), refused},
+      {"an escape sequence", "\x1B[2J\x1B[31mred", refused},
+      {"a line feed", "two\nlines", refused},
+      {"a DEL", "del\x7F", refused},
+      {"a C1 control",
+       "csi\xC2\x9B"
+       "2J",
+       refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    guest.recorder.lines.clear();
+    guest.client->CreateRoom(c.name, Options());
+    ASSERT_TRUE(RunUntil([&] { return !guest.recorder.lines.empty(); }));
+    EXPECT_EQ(guest.recorder.lines.front(), c.answer);
+    if (!guest.client->room()) continue;
+    guest.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return guest.client->room() == nullptr; }));
+  }
+}
+
 TEST_F(RoomTest, OnlyTheMasterChangesSettingsAndEveryMemberReadsThem) {
   Device& master = AddMember("ward", Options(5000));
   Device& other = AddMember("ward");
