@@ -13,6 +13,8 @@ namespace {
 
 // A version is a short label; a longer one would make each hello an application of its own size.
 constexpr std::size_t kMaximumVersionBytes = 64;
+// Messages held while an answer is awaited; more are refused, so that a wait holds little.
+constexpr std::size_t kMostHeld = 64;
 
 void Reply(Peer& peer, const wire::ServerMessage& message) { peer.Send(Encode(message)); }
 
@@ -23,7 +25,7 @@ void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
 }  // namespace
 
 Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log)
-    : loop_(loop), settings_(settings), log_(std::move(log)) {}
+    : loop_(loop), settings_(settings), log_(std::move(log)), guard_(log_, settings.timeScale) {}
 
 Hub::~Hub() = default;
 
@@ -33,13 +35,20 @@ std::size_t Hub::rooms() const {
   return count;
 }
 
-void Hub::Open(Peer& peer) { clients_.try_emplace(&peer).first->second.serial = ++nextSerial_; }
+void Hub::Open(Peer& peer, std::string address) {
+  Client& client = clients_.try_emplace(&peer).first->second;
+  client.serial = ++nextSerial_;
+  client.address = std::move(address);
+}
 
 void Hub::Handle(Peer& peer, wire::ClientMessage&& message) {
   auto it = clients_.find(&peer);
   if (it == clients_.end()) return;
   Client& client = it->second;
   if (client.waiting) {
+    if (client.held.size() >= kMostHeld)
+      return Reply(peer, wire::Error{ErrorCode::kRateLimited,
+                                     "too many messages while an answer is awaited: refused"});
     client.held.push_back(std::move(message));
     return;
   }
@@ -59,11 +68,22 @@ void Hub::Ask(Peer& peer, Client& client, const std::function<void(std::function
               Answer then) {
   client.waiting = true;
   ask([this, peer = &peer, serial = client.serial, then = std::move(then)](const Placement& placement) {
-    Resume(peer, serial, placement, then);
+    Resume(peer, serial, [&](Peer& sender, Client& state) { then(sender, state, placement); });
   });
 }
 
-void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then) {
+// The timer goes with the connection, which cancels it.
+void Hub::Wait(Peer& peer, Client& client, boost::asio::steady_timer::duration delay, Then then) {
+  if (!client.delay) client.delay = std::make_unique<boost::asio::steady_timer>(loop_);
+  client.waiting = true;
+  client.delay->expires_after(delay);
+  client.delay->async_wait([this, peer = &peer, serial = client.serial,
+                            then = std::move(then)](const boost::system::error_code& error) {
+    if (!error) Resume(peer, serial, then);
+  });
+}
+
+void Hub::Resume(Peer* peer, std::uint64_t serial, const Then& then) {
   auto find = [&]() -> Client* {
     auto it = clients_.find(peer);
     return it != clients_.end() && it->second.serial == serial ? &it->second : nullptr;
@@ -71,7 +91,7 @@ void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, c
   Client* client = find();
   if (!client) return;
   client->waiting = false;
-  then(*peer, *client, placement);
+  then(*peer, *client);
   while ((client = find()) && !client->waiting && !client->held.empty()) {
     wire::ClientMessage next = std::move(client->held.front());
     client->held.erase(client->held.begin());
@@ -199,10 +219,8 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
 void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
   Rooms& rooms = client.application->rooms;
-  if (auto it = rooms.find(create.name); it != rooms.end()) {
-    if (auto refused = it->second->CheckJoin(create.options.password)) return Reply(peer, *refused);
-    return Enter(peer, client, it->second, false);
-  }
+  if (auto it = rooms.find(create.name); it != rooms.end())
+    return EnterWith(peer, client, it->second, create.options.password);
   if (AtRoomLimit(*client.application))
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
@@ -244,8 +262,21 @@ void Hub::Join(Peer& peer, Client& client, wire::JoinRoom& join) {
   if (it == rooms.end())
     return Reply(peer, wire::JoinFailed{ErrorCode::kRoomNotFound, "no room named " + join.name});
   if (!join.rejoinToken.empty()) return Rejoin(peer, client, it->second, join.rejoinToken);
-  if (auto refused = it->second->CheckJoin(join.password)) return Reply(peer, *refused);
-  Enter(peer, client, it->second, false);
+  EnterWith(peer, client, it->second, join.password);
+}
+
+void Hub::EnterWith(Peer& peer, Client& client, const std::shared_ptr<Room>& room,
+                    std::string_view password) {
+  const auto now = PasswordGuard::Clock::now();
+  if (room->Private()) {
+    if (std::string refusal = guard_.Refusal(client.passwords, client.address, now); !refusal.empty())
+      return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyWrongPasswords, refusal});
+  }
+  auto refused = room->CheckJoin(password);
+  if (!refused) return Enter(peer, client, room, false);
+  if (refused->code != ErrorCode::kWrongPassword) return Reply(peer, *refused);
+  Wait(peer, client, guard_.Wrong(client.passwords, client.address, now),
+       [answer = std::move(*refused)](Peer& sender, Client&) { Reply(sender, answer); });
 }
 
 void Hub::Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created) {

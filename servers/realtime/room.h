@@ -42,6 +42,7 @@ class Room : public std::enable_shared_from_this<Room> {
   const std::string& app() const { return app_; }
   const std::string& name() const { return name_; }
   bool Listed() const { return settings_.isVisible; }
+  bool Private() const { return settings_.isPrivate; }
   services::RoomInfo Info() const;
 
   // Why a newcomer with this password may not join, or nullopt.

@@ -30,6 +30,15 @@ constexpr int kReadsPerTurn = 4;
 constexpr std::size_t kPiecesPerWrite = 256;
 constexpr const char* kRoomsPath = "/rooms";
 
+// An IPv4 client of a dual-stack listener counts as its IPv4 address.
+std::string SourceAddress(const LoopSocket& socket) {
+  boost::system::error_code error;
+  auto address = socket.remote_endpoint(error).address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+  return address.to_string();
+}
+
 bool IsRoomsPath(beast::string_view target) {
   const auto query = target.find('?');
   return target.substr(0, query) == kRoomsPath;
@@ -103,7 +112,7 @@ void Session::OnUpgraded(const ErrorCode& error) {
   socket_.non_blocking(true, ignored);
   ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
   inHub_ = true;
-  ToProtocol([](Session& self) { self.context_.hub.Open(self); });
+  ToProtocol([address = SourceAddress(socket_)](Session& self) { self.context_.hub.Open(self, address); });
   // What the client sent right behind its request starts its frames.
   const auto early = upgrade_->buffer.data();
   Parse(std::span<char>(static_cast<char*>(early.data()), early.size()));

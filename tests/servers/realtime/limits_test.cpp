@@ -160,6 +160,36 @@ TEST_F(LimitsTest, AClientAboveTheRateIsRefusedAndOneThatKeepsFloodingIsDropped)
   EXPECT_TRUE(ServerLogged("dropped a client that keeps flooding"));
 }
 
+// While the answer to a wrong password waits, what the client sends behind it waits too, up to a
+// bound past which it is refused at once.
+TEST_F(LimitsTest, MessagesBehindAWrongPasswordWaitForItsAnswerUpToABound) {
+  RoomOptions guarded;
+  guarded.password = "1234";
+  AddMember("ward", guarded);
+  RawClient raw;
+  ASSERT_TRUE(raw.Connect(server_->port()));
+  raw.Hello();
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "0000", ""}));
+  frame += Pings(100);
+  raw.SendFrame(frame);
+  std::vector<std::string> answers;
+  while (answers.size() < 101) {
+    const auto message = raw.Next();
+    ASSERT_TRUE(message) << answers.size();
+    if (const auto* error = std::get_if<wire::Error>(&*message)) {
+      answers.push_back("error " + std::to_string(static_cast<int>(error->code)));
+    } else if (const auto* failed = std::get_if<wire::JoinFailed>(&*message)) {
+      answers.push_back("join failed " + std::to_string(static_cast<int>(failed->code)));
+    } else if (const auto* pong = std::get_if<wire::Pong>(&*message)) {
+      answers.push_back("pong " + std::to_string(pong->sequence));
+    }
+  }
+  std::vector<std::string> expected(36, "error 5");
+  expected.push_back("join failed 23");
+  for (int i = 1; i <= 64; ++i) expected.push_back("pong " + std::to_string(i));
+  EXPECT_EQ(answers, expected);
+}
+
 TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   Restart([](ServerSettings& s) { s.maxMessageBytes = 16 * 1024; });
   Device& a = AddMember("ward");
@@ -220,7 +250,7 @@ TEST_F(LimitsTest, TheRoomLimitHoldsForAnApplicationIdWhateverTheVersionsOfItsRo
   Device& third = create("3", "three");
   EXPECT_TRUE(third.recorder.Has("join failed 25: no room can be created: too many rooms"));
   first.client->LeaveRoom();
-  ASSERT_TRUE(RunUntil([&] { return first.client->room() == nullptr; }));
+  Settle();
   third.client->CreateRoom("three", {});
   EXPECT_TRUE(RunUntil([&] { return third.client->room() != nullptr; }));
 }
