@@ -102,10 +102,7 @@ RedisReader::Parsed RedisReader::Value(RedisReply& value) {
 RedisReader::Parsed RedisReader::Bulk(std::size_t& at, RedisReply& value) {
   long long size = 0;
   if (Parsed parsed = Number(at, size); parsed != Parsed::kDone) return parsed;
-  if (size == -1) {
-    value.type = RedisReply::Type::kNil;
-    return Parsed::kDone;
-  }
+  if (size == -1) return Parsed::kDone;  // nil, as a value starts
   if (size < 0 || size > kMaximumBulkBytes) {
     error_ = "a Redis reply holds a string of " + std::to_string(size) + " bytes";
     return Parsed::kBad;
@@ -125,10 +122,7 @@ RedisReader::Parsed RedisReader::Bulk(std::size_t& at, RedisReply& value) {
 RedisReader::Parsed RedisReader::Array(std::size_t& at, RedisReply& value) {
   long long count = 0;
   if (Parsed parsed = Number(at, count); parsed != Parsed::kDone) return parsed;
-  if (count == -1) {
-    value.type = RedisReply::Type::kNil;
-    return Parsed::kDone;
-  }
+  if (count == -1) return Parsed::kDone;  // nil, as a value starts
   if (count < 0 || count > kMaximumElements || open_.size() >= kMaximumDepth) {
     error_ = "a Redis reply holds an array it cannot take";
     return Parsed::kBad;
