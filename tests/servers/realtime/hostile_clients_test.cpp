@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -26,12 +27,31 @@ using Clock = std::chrono::steady_clock;
 namespace wire = services::wire;
 
 constexpr long kMegabyte = 1024 * 1024;
-// AddressSanitizer keeps what is freed in a quarantine of up to 256 MB before reusing it.
+
+// Under AddressSanitizer, what a program frees waits in a quarantine of up to 256 MB before it is
+// used again, which the bounds here would count: the programs started meanwhile get a small one.
+class SmallQuarantine {
+ public:
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kFreedButKept = 256 * kMegabyte;
-#else
-constexpr long kFreedButKept = 0;
+  SmallQuarantine() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (options) saved_ = options;
+    const std::string small =
+        saved_ + (saved_.empty() ? "" : ":") + "quarantine_size_mb=1:thread_local_quarantine_size_kb=64";
+    setenv("ASAN_OPTIONS", small.c_str(), 1);
+  }
+  ~SmallQuarantine() {
+    if (saved_.empty()) {
+      unsetenv("ASAN_OPTIONS");
+    } else {
+      setenv("ASAN_OPTIONS", saved_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string saved_;
 #endif
+};
 
 // A bare TCP client that upgrades and then writes what it is given; a receive buffer of its own
 // (in bytes) keeps the kernel from holding much for it when it does not read.
@@ -102,6 +122,7 @@ class BareClient {
 };
 
 TEST(RealtimeHostileClients, APingerThatNeverReadsIsDroppedWithinTenSecondsAtASmallCost) {
+  [[maybe_unused]] const SmallQuarantine quarantine;
   Program program(WW_REALTIME_PROGRAM, {"--port", "0"});
   const int port = program.WaitForPort();
   ASSERT_GT(port, 0);
@@ -115,7 +136,7 @@ TEST(RealtimeHostileClients, APingerThatNeverReadsIsDroppedWithinTenSecondsAtASm
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   std::cout << "pinger dropped after " << took.count() << " ms; server memory " << before / 1024
             << " KiB before, at most " << peak / 1024 << " KiB meanwhile\n";
-  EXPECT_LT(peak - before, 150 * kMegabyte + kFreedButKept);
+  EXPECT_LT(peak - before, 150 * kMegabyte);
   EXPECT_TRUE(
       program.WaitForLine(std::regex("dropped a client that does not read: its send queue is full"), 5));
   kill(program.pid(), SIGTERM);
@@ -123,6 +144,7 @@ TEST(RealtimeHostileClients, APingerThatNeverReadsIsDroppedWithinTenSecondsAtASm
 }
 
 TEST(RealtimeHostileClients, ThreeThousandHellosOfDistinctLongVersionsLeaveLittleBehind) {
+  [[maybe_unused]] const SmallQuarantine quarantine;
   Program program(WW_REALTIME_PROGRAM, {"--port", "0"});
   const int port = program.WaitForPort();
   ASSERT_GT(port, 0);
@@ -142,7 +164,7 @@ TEST(RealtimeHostileClients, ThreeThousandHellosOfDistinctLongVersionsLeaveLittl
   const long after = program.ResidentBytes();
   std::cout << "3000 hellos of 60 KB versions: server memory " << before / 1024 << " KiB before, "
             << after / 1024 << " KiB after\n";
-  EXPECT_LT(after - before, 50 * kMegabyte + kFreedButKept);
+  EXPECT_LT(after - before, 50 * kMegabyte);
   kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.WaitForExit(), 0);
 }
