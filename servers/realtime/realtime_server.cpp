@@ -161,8 +161,8 @@ void RealtimeServer::LogStats() {
   reportedDeliveries_ = counters_.deliveries;
   log_("stats connections=" + std::to_string(sessions_.size()) + " rooms=" + std::to_string(hub_.rooms()) +
        " deliveries_per_s=" + std::to_string(perSecond) +
-       " queue_drops=" + std::to_string(counters_.queueDrops.load()) +
-       " flood_drops=" + std::to_string(counters_.floodDrops.load()));
+       " queue_drops=" + std::to_string(counters_.queueDrops.load()) + " flood_drops=" +
+       std::to_string(counters_.floodDrops.load()) + " applications=" + std::to_string(hub_.applications()));
 }
 
 void RealtimeServer::Stop() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/codec/utf8.h"
 #include "servers/realtime/secret.h"
 
 namespace ww::realtime {
@@ -47,6 +48,17 @@ std::string Room::NewRejoinToken() const {
 
 Payload Encode(const wire::ServerMessage& message) {
   return std::make_shared<const std::string>(wire::EncodeFrame(message));
+}
+
+std::string CheckRoomName(std::string_view name, const ServerSettings& limits) {
+  const auto most = static_cast<std::size_t>(limits.maxRoomNameBytes);
+  if (name.empty() || name.size() > most)
+    return "a room name must be 1 to " + std::to_string(most) + " bytes";
+  // C0 controls (NUL and ESC among them), DEL and the C1 controls.
+  const auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+  if (!codec::IsValidUtf8(name) || std::ranges::any_of(codec::Decode(name), control))
+    return "a room name must be UTF-8 text without control characters";
+  return {};
 }
 
 std::string CheckRoomOptions(const RoomOptions& options, const ServerSettings& limits) {

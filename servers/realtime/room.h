@@ -42,6 +42,7 @@ class Room : public std::enable_shared_from_this<Room> {
   const std::string& app() const { return app_; }
   const std::string& name() const { return name_; }
   bool Listed() const { return settings_.isVisible; }
+  bool Private() const { return settings_.isPrivate; }
   services::RoomInfo Info() const;
 
   // Why a newcomer with this password may not join, or nullopt.
@@ -103,6 +104,10 @@ class Room : public std::enable_shared_from_this<Room> {
 
 // The frame of one server message, ready to share.
 Payload Encode(const services::wire::ServerMessage& message);
+
+// Why a name cannot be a room's, or empty. Every lobby member sees it, so it is text: valid UTF-8
+// without control characters, of 1 to max-room-name-bytes bytes.
+std::string CheckRoomName(std::string_view name, const ServerSettings& limits);
 
 // Why options for a new room cannot be used, or empty.
 std::string CheckRoomOptions(const services::RoomOptions& options, const ServerSettings& limits);

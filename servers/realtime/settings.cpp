@@ -38,7 +38,7 @@ const Limit kLimits[] = {
      "seconds of silence before a client is dropped"},
     {"handshake-timeout", &ServerSettings::handshakeTimeoutSeconds, 1, 3600,
      "seconds to open or close a connection"},
-    {"max-rooms", &ServerSettings::maxRooms, 1, kMaxInt, "rooms per application"},
+    {"max-rooms", &ServerSettings::maxRooms, 1, kMaxInt, "rooms per application id, all versions"},
     {"max-players", &ServerSettings::maxPlayersPerRoom, 1, 100000, "largest maximum a room may set"},
     {"max-room-name-bytes", &ServerSettings::maxRoomNameBytes, 1, 4096, "longest room name"},
     {"max-property-bytes", &ServerSettings::maxPropertyBytes, 64, 16 << 20, "a room's properties, encoded"},

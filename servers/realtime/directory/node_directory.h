@@ -73,8 +73,10 @@ class NodeDirectory {
   // node entries as the last refresh read them.
   std::string LessLoadedNode() const;
 
-  // What other nodes list for that application; the reference stays valid.
+  // What other nodes list for that application; the reference stays valid until Release.
   const Listings& Remote(const std::string& app) { return feed_.Of(app); }
+  // No lobby of this node lists that application any more.
+  void Release(const std::string& app) { feed_.Release(app); }
 
  private:
   using RoomKey = std::pair<std::string, std::string>;  // application, name

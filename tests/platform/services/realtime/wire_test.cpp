@@ -161,6 +161,23 @@ TEST(WireTest, MessagesKeepTheirTypeNumbersAsNewOnesAreAdded) {
   }
 }
 
+TEST(WireTest, ErrorCodesKeepTheirNumbers) {
+  const struct {
+    ErrorCode code;
+    int number;
+  } cases[] = {
+      {ErrorCode::kMalformed, 1},        {ErrorCode::kShuttingDown, 11},
+      {ErrorCode::kRoomNotFound, 20},    {ErrorCode::kWrongPassword, 23},
+      {ErrorCode::kRedirectRefused, 27}, {ErrorCode::kTooManyWrongPasswords, 28},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = DecodeServerFrame(Pack(69, c.number, "why"));
+    ASSERT_TRUE(decoded.ok()) << c.number << ": " << decoded.error;
+    EXPECT_EQ(std::get<JoinFailed>(decoded.messages.at(0)).code, c.code);
+    EXPECT_EQ(EncodeFrame(ServerMessage(JoinFailed{c.code, "why"})), Pack(69, c.number, "why"));
+  }
+}
+
 TEST(WireTest, MalformedFramesAreRefusedWhole) {
   const std::string ping = EncodeFrame(ClientMessage(Ping{1}));
   std::string deep = "\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x01";
