@@ -170,21 +170,21 @@ void Animator::Bind() {
   for (const AnimatorState& state : controller_->states) {
     std::vector<int>& targets = trackTargets_.emplace_back();
     if (!state.clip) continue;
-    for (const Track& track : state.clip->tracks) {
-      auto it = std::find(paths.begin(), paths.end(), track.path);
-      if (it == paths.end()) {
-        paths.push_back(track.path);
-        Node* found = track.path.empty() ? &node() : node().Find(track.path);
-        if (!found) Report("no node " + track.path);
-        targets_.push_back(found);
-        rest_.push_back(found ? LocalPose{found->localPosition, found->localRotation, found->localScale}
-                              : LocalPose{});
-        it = paths.end() - 1;
-      }
-      targets.push_back(
-          targets_[static_cast<std::size_t>(it - paths.begin())] ? static_cast<int>(it - paths.begin()) : -1);
-    }
+    for (const Track& track : state.clip->tracks) targets.push_back(TargetFor(track.path, paths));
   }
+}
+
+int Animator::TargetFor(const std::string& path, std::vector<std::string>& paths) {
+  const auto index = static_cast<std::size_t>(std::find(paths.begin(), paths.end(), path) - paths.begin());
+  if (index == paths.size()) {
+    paths.push_back(path);
+    Node* found = path.empty() ? &node() : node().Find(path);
+    if (!found) Report("no node " + path);
+    targets_.push_back(found);
+    rest_.push_back(found ? LocalPose{found->localPosition, found->localRotation, found->localScale}
+                          : LocalPose{});
+  }
+  return targets_[index] ? static_cast<int>(index) : -1;
 }
 
 void Animator::Pose() {

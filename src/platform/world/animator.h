@@ -69,6 +69,9 @@ class Animator : public Component {
   bool Holds(const Transition& transition) const;
   float StateSpeed(int state) const;
   void Bind();
+  // The pose index of the node at path, bound on first sight (paths lists those bound so far);
+  // −1 for a path that leads nowhere.
+  int TargetFor(const std::string& path, std::vector<std::string>& paths);
   void Pose();
   void Report(const std::string& what) const;
 

@@ -142,6 +142,21 @@ TEST_F(Animators, PlayEntersAtOnceAndUnknownNamesAreLoggedAndIgnored) {
   EXPECT_TRUE(log.Contains("animator figure: no such parameter walk"));
 }
 
+TEST_F(Animators, ATrackWhoseNodeIsMissingIsLoggedAndTheRestStillPlays) {
+  core::LogRecorder log(app.log());
+  auto clip = std::make_shared<AnimationClip>(*Slide("reach", 2, 1, false));
+  clip->tracks.insert(clip->tracks.begin(), Track{"leg", Channel::Position, {{0, {0, 9, 0}}}, {}});
+  auto controller = std::make_shared<AnimatorController>();
+  controller->states = {{"Reach", clip, 1, ""}};
+  controller->defaultState = "Reach";
+  Node& other = Add("other");
+  Node& otherArm = other.AddChild("arm");
+  other.Add<Animator>(controller);
+  Seconds(0.5);
+  EXPECT_TRUE(log.Contains("animator other: no node leg"));
+  EXPECT_NEAR(otherArm.localPosition.x, 1, 0.05f);
+}
+
 TEST_F(Animators, TheSameStepsGiveTheSamePose) {
   auto run = [this](Node& node) {
     Animator& other = node.Add<Animator>(Figure());
