@@ -144,6 +144,21 @@ bool NavGrid::Clear(glm::vec2 from, glm::vec2 to) const {
   return true;
 }
 
+template <class Visit>
+void NavGrid::ForEachStep(int index, Visit&& visit) const {
+  const int x = index % width_;
+  const int z = index / width_;
+  for (int dz = -1; dz <= 1; ++dz) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx == 0 && dz == 0) || !Open(x + dx, z + dz)) continue;
+      const bool diagonal = dx != 0 && dz != 0;
+      // No cutting past a blocked corner.
+      if (diagonal && (!Open(x + dx, z) || !Open(x, z + dz))) continue;
+      visit((z + dz) * width_ + x + dx, diagonal ? kDiagonal : kStraight);
+    }
+  }
+}
+
 // A* over the open cells with whole-number costs, so no rounding can make two runs differ; ties go
 // to the lower estimate, then the lower cell index. When the goal cannot be reached the search
 // ends at the reached cell whose centre is nearest to it (then the cheaper, then the lower index).
@@ -170,21 +185,13 @@ NavGrid::Reach NavGrid::Search(int start, glm::vec2 to) const {
     if (std::tuple(away(index), so, index) <
         std::tuple(away(best), cost[static_cast<std::size_t>(best)], best))
       best = index;
-    const int x = index % width_;
-    const int z = index / width_;
-    for (int dz = -1; dz <= 1; ++dz) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dz == 0) || !Open(x + dx, z + dz)) continue;
-        // No cutting past a blocked corner.
-        if (dx != 0 && dz != 0 && (!Open(x + dx, z) || !Open(x, z + dz))) continue;
-        const int next = (z + dz) * width_ + x + dx;
-        const int step = so + (dx != 0 && dz != 0 ? kDiagonal : kStraight);
-        if (step >= cost[static_cast<std::size_t>(next)]) continue;
-        cost[static_cast<std::size_t>(next)] = step;
-        came[static_cast<std::size_t>(next)] = index;
-        open.emplace(step + estimate(next), estimate(next), next);
-      }
-    }
+    ForEachStep(index, [&](int next, int length) {
+      const int step = so + length;
+      if (step >= cost[static_cast<std::size_t>(next)]) return;
+      cost[static_cast<std::size_t>(next)] = step;
+      came[static_cast<std::size_t>(next)] = index;
+      open.emplace(step + estimate(next), estimate(next), next);
+    });
   }
   Reach reach;
   for (int at = best; at >= 0; at = came[static_cast<std::size_t>(at)]) reach.cells.push_back(at);

@@ -76,6 +76,9 @@ class NavGrid {
   std::optional<int> IndexOf(glm::vec2 point) const;
   glm::vec2 Centre(int index) const;
   bool Open(int x, int z) const;
+  // Calls visit(cell, cost) for each open cell one step (straight or diagonal) away.
+  template <class Visit>
+  void ForEachStep(int index, Visit&& visit) const;
   Reach Search(int start, glm::vec2 to) const;
   std::vector<glm::vec2> Pull(const std::vector<int>& cells, glm::vec2 from, glm::vec2 to) const;
 

@@ -58,8 +58,8 @@ class Node : public core::Reflectable {
 
   // A descendant by a path of child names, "arm/hand": each name is a child of the one before.
   Node* Find(std::string_view path) const;
-  // The first node of the subtree (this one included, parents before children) named after the
-  // path's first name from which the rest of the path leads on.
+  // The first node of the subtree in tree order (depth first, each node before its children)
+  // named after the path's first name from which the rest of the path leads on.
   Node* FindInSubtree(std::string_view path) const;
 
   template <class T, class... Args>

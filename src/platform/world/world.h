@@ -32,8 +32,9 @@ class World : public core::Behaviour {
 
   Node& root() { return *root_; }
   const Node& root() const { return *root_; }
-  // The first node, parents before children, named after the path's first name from which the
-  // rest of the path ("bed3/sheet") leads on; inactive nodes are found too.
+  // The first node in tree order (depth first, each node before its children) named after the
+  // path's first name from which the rest of the path ("bed3/sheet") leads on; inactive nodes are
+  // found too.
   Node* Find(std::string_view path) const;
 
   core::Color ambient{0.25f, 0.25f, 0.25f, 1};
