@@ -198,6 +198,23 @@ TEST_F(Agents, FindAWayRoundAnObstacleCarvedAcrossTheirPath) {
   EXPECT_LT(agent.remainingDistance(), 16);
 }
 
+TEST_F(Agents, ObstaclesLieOnTheFloorAsTheirNodeIsTurnedAndScaled) {
+  Node& bed = Add("bed");
+  bed.localPosition = {50, 3, 10};
+  bed.SetLocalEulerAngles({0, 90, 0});
+  bed.localScale = {2, 2, 2};
+  auto& obstacle = bed.Add<NavObstacle>();
+  obstacle.size = {2, 1, 6};  // long along its own z, which heading 90 lays along world x
+  const Footprint box = obstacle.Place();
+  EXPECT_TRUE(box.Contains({55.5f, 10}, 0));
+  EXPECT_FALSE(box.Contains({50, 12.5f}, 0));
+  EXPECT_TRUE(box.Contains({50, 12.5f}, 0.6f));
+  obstacle.shape = NavObstacle::Shape::Circle;
+  const Footprint round = obstacle.Place();
+  EXPECT_TRUE(round.Contains({50.9f, 10}, 0));
+  EXPECT_FALSE(round.Contains({51.1f, 10}, 0));
+}
+
 TEST_F(Agents, AreHeldAtTheEdgeOfAnObstacleThatIsNotCarved) {
   Node& crate = Add("crate");
   crate.localPosition = {33, 0, 10};
