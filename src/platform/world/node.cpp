@@ -1,4 +1,4 @@
-// Transforms, lookup and reflection of scene-graph nodes.
+// Transforms, lookup and reflection of scene-graph nodes, and what ties a component to its node.
 #include "platform/world/node.h"
 
 #include <glm/gtc/matrix_transform.hpp>
