@@ -1,6 +1,10 @@
 // Greeting, lobby and room routing of the rooms endpoint.
 #include "servers/realtime/hub.h"
 
+#include <ctime>
+
+#include "servers/common/realtime_ticket.h"
+
 #include <algorithm>
 #include <boost/asio/post.hpp>
 
@@ -191,6 +195,7 @@ void Hub::On(Peer& peer, Client& client, wire::JoinLobby&) {
 
 void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  if (!Identify(peer, client, create.ticket, create.nickname)) return;
   if (std::string problem = CheckRoomName(create.name, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
   Rooms& rooms = client.application->rooms;
@@ -235,6 +240,7 @@ void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
 
 void Hub::On(Peer& peer, Client& client, wire::JoinRoom& join) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  if (!Identify(peer, client, join.ticket, join.nickname)) return;
   Rooms& rooms = client.application->rooms;
   if (rooms.contains(join.name) || !directory_) return Join(peer, client, join);
   // A rejoin goes to the node its token names; a join to the node the directory names.
@@ -265,8 +271,38 @@ void Hub::Join(Peer& peer, Client& client, wire::JoinRoom& join) {
   EnterWith(peer, client, it->second, join.password);
 }
 
+// Tickets expire on the wall clock: the content server that signs them knows no other.
+bool Hub::Identify(Peer& peer, Client& client, const std::string& ticket, const std::string& nickname) {
+  if (!settings_.ticketKey) {
+    client.identity = {"", nickname};
+    return true;
+  }
+  const auto claims = server::CheckTicket(*settings_.ticketKey, ticket, std::time(nullptr));
+  if (!claims) {
+    Reply(peer, wire::JoinFailed{ErrorCode::kNotSignedIn, "not signed in"});
+    return false;
+  }
+  client.identity = {claims->userId, claims->nickname};
+  return true;
+}
+
+bool Hub::EnterAsAccount(Peer& peer, Client& client, const std::shared_ptr<Room>& room) {
+  const std::string& account = client.identity.userId;
+  if (account.empty()) return false;
+  if (room->PlaysActively(account)) {
+    Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "this account already plays in room " +
+                                                                room->name() + " on another device"});
+    return true;
+  }
+  const auto taken = room->TakeOver(peer, client.identity);
+  if (!taken) return false;
+  Adopt(peer, client, room, *taken);
+  return true;
+}
+
 void Hub::EnterWith(Peer& peer, Client& client, const std::shared_ptr<Room>& room,
                     std::string_view password) {
+  if (EnterAsAccount(peer, client, room)) return;
   const auto now = PasswordGuard::Clock::now();
   if (room->Private()) {
     if (std::string refusal = guard_.Refusal(client.passwords, client.address, now); !refusal.empty())
@@ -283,20 +319,25 @@ void Hub::Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, b
   if (client.inLobby) client.application->lobby.Remove(peer);
   client.inLobby = false;
   client.room = room;
-  client.actor = room->Join(peer, created);
+  client.actor = room->Join(peer, created, client.identity);
 }
 
 void Hub::Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token) {
-  const auto rejoined = room->Rejoin(peer, token);
+  const auto rejoined = room->Rejoin(peer, token, client.identity);
   if (!rejoined)
     return Reply(peer, wire::JoinFailed{ErrorCode::kRejoinRefused, "room " + room->name() +
                                                                        " holds no player "
                                                                        "for that token"});
+  Adopt(peer, client, room, *rejoined);
+}
+
+void Hub::Adopt(Peer& peer, Client& client, const std::shared_ptr<Room>& room,
+                const Room::Rejoined& rejoined) {
   if (client.inLobby) client.application->lobby.Remove(peer);
   client.inLobby = false;
   client.room = room;
-  client.actor = rejoined->actor;
-  if (Peer* replaced = rejoined->replaced) {
+  client.actor = rejoined.actor;
+  if (Peer* replaced = rejoined.replaced) {
     if (auto old = clients_.find(replaced); old != clients_.end()) old->second.room.reset();
     replaced->Close(kClosePolicy, "replaced by a new connection of the same player");
   }

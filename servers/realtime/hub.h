@@ -65,6 +65,7 @@ class Hub final : private RoomHost, public DirectoryListener {
     bool inLobby = false;
     std::shared_ptr<Room> room;
     int actor = 0;
+    Identity identity;  // of the create or join under way, then of the actor
     // For the directory's answer or the delay of a wrong password; later messages are held
     // until it comes.
     bool waiting = false;
@@ -107,6 +108,12 @@ class Hub final : private RoomHost, public DirectoryListener {
   void ReleaseIfUnused(Application& application);
   // Enters the room when the password lets the client in; the guard's delay holds back the answer
   // to a wrong one, and its refusal any check.
+  // Who the ticket names, or, without a ticket key, the nickname given; false after refusing it.
+  bool Identify(Peer& peer, Client& client, const std::string& ticket, const std::string& nickname);
+  // An account's own actor is taken over while inactive, and a second one refused; false when the
+  // join is an ordinary one.
+  bool EnterAsAccount(Peer& peer, Client& client, const std::shared_ptr<Room>& room);
+  void Adopt(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const Room::Rejoined& rejoined);
   void EnterWith(Peer& peer, Client& client, const std::shared_ptr<Room>& room, std::string_view password);
   void Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created);
   void Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token);

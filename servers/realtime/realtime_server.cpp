@@ -1,6 +1,8 @@
 // Listening, accepting and stopping of the realtime service.
 #include "servers/realtime/realtime_server.h"
 
+#include "servers/common/realtime_ticket.h"
+
 #include <sched.h>
 #include <unistd.h>
 #include <boost/asio/ip/address.hpp>
@@ -69,6 +71,7 @@ std::string RealtimeServer::Address() const {
 std::string RealtimeServer::url() const { return "ws://" + Address() + "/"; }
 
 bool RealtimeServer::Start() {
+  if (!LoadTicketKey()) return false;
   boost::system::error_code error;
   const auto address = boost::asio::ip::make_address(settings_.bind, error);
   if (error) {
@@ -95,6 +98,14 @@ bool RealtimeServer::Start() {
   running_ = true;
   for (const auto& loop : loops_) loop->Run();
   return true;
+}
+
+bool RealtimeServer::LoadTicketKey() {
+  if (settings_.ticketSecretFile.empty()) return true;
+  std::string error;
+  settings_.ticketKey = server::ReadKeyFile(settings_.ticketSecretFile, server::kTicketKeyBytes, error);
+  if (!settings_.ticketKey) log_("cannot start: " + error);
+  return settings_.ticketKey.has_value();
 }
 
 void RealtimeServer::StartDirectory() {

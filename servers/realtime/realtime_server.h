@@ -45,6 +45,8 @@ class RealtimeServer final : private SessionOwner {
 
  private:
   void StartDirectory();
+  // The ticket key of the settings' file; false, logged, when the file is unusable.
+  bool LoadTicketKey();
   void Accept();
   void OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home);
   void ScheduleStats();

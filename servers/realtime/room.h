@@ -21,6 +21,13 @@ namespace ww::realtime {
 
 class Room;
 
+// Who a player is: the account its ticket names (userId empty for an unsigned join) and the
+// nickname the service stamps on it.
+struct Identity {
+  std::string userId;
+  std::string nickname;
+};
+
 // Who keeps the rooms: told when a room's lobby entry may have changed and when nobody is left.
 class RoomHost {
  public:
@@ -48,12 +55,17 @@ class Room : public std::enable_shared_from_this<Room> {
   // Why a newcomer with this password may not join, or nullopt.
   std::optional<services::wire::JoinFailed> CheckJoin(std::string_view password) const;
   // Adds the peer under the next actor number and sends it the room and then the store.
-  int Join(Peer& peer, bool created);
+  int Join(Peer& peer, bool created, const Identity& identity);
   struct Rejoined {
     int actor;
     Peer* replaced;  // the connection the actor had until now, if the server had not noticed it drop
   };
-  std::optional<Rejoined> Rejoin(Peer& peer, std::string_view token);
+  // The actor of that token, when it is not another account's.
+  std::optional<Rejoined> Rejoin(Peer& peer, std::string_view token, const Identity& identity);
+  // One actor per account: whether the account's actor is here and connected, and taking over its
+  // actor while it is inactive.
+  bool PlaysActively(const std::string& userId) const;
+  std::optional<Rejoined> TakeOver(Peer& peer, const Identity& identity);
   void Leave(int actor);
   // The actor's connection is gone: inactive for the time-to-live, or gone at once without one.
   void Drop(int actor);
@@ -70,7 +82,10 @@ class Room : public std::enable_shared_from_this<Room> {
     Peer* peer = nullptr;  // null while inactive
     std::string token;
     Clock::time_point droppedAt{};
+    Identity identity;
   };
+
+  Rejoined Return(Peer& peer, int number, Actor& actor);
 
   std::string NewRejoinToken() const;
   std::vector<services::wire::PlayerState> Players() const;

@@ -75,6 +75,7 @@ const Text kTexts[] = {
     {"redis", &ServerSettings::redis},
     {"node-id", &ServerSettings::nodeId},
     {"public-url", &ServerSettings::publicUrl},
+    {"ticket-secret-file", &ServerSettings::ticketSecretFile},
 };
 
 const Text* FindText(std::string_view key) {
@@ -185,6 +186,8 @@ std::string SettingsUsage() {
       "  --redis HOST:PORT       the Redis that several nodes share (default: none, one node)\n"
       "  --node-id ID            this node's name in logs and Redis (default: random at start)\n"
       "  --public-url URL        ws:// address other nodes send clients to (default: its own)\n"
+      "  --ticket-secret-file F  64 hex digits the content server signs tickets with; with it, creates\n"
+      "                          and joins need a valid ticket (default: none, unsigned joins)\n"
       "  --config FILE           lines of key = value with the keys of the flags; flags win\n";
   const ServerSettings defaults;
   for (const Limit& limit : kLimits) {

@@ -169,7 +169,7 @@ TEST_F(LimitsTest, MessagesBehindAWrongPasswordWaitForItsAnswerUpToABound) {
   RawClient raw;
   ASSERT_TRUE(raw.Connect(server_->port()));
   raw.Hello();
-  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "0000", ""}));
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "0000", "", "", ""}));
   frame += Pings(100);
   raw.SendFrame(frame);
   std::vector<std::string> answers;
@@ -197,7 +197,7 @@ TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   RawClient sleeper;
   ASSERT_TRUE(sleeper.Connect(server_->port(), "/rooms", 16 * 1024));
   sleeper.Hello();
-  sleeper.Send(wire::JoinRoom{"ward", "", ""});
+  sleeper.Send(wire::JoinRoom{"ward", "", "", "", ""});
   ASSERT_TRUE(sleeper.NextOf<wire::RoomJoined>());
   ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("entered 3"); }));
 

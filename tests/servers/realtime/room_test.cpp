@@ -218,7 +218,7 @@ TEST_F(RoomTest, AConnectionThatGaveTenWrongPasswordsHasItsPasswordsRefusedForAM
   guesser.recorder.lines.clear();
   guesser.client->JoinRoom("ward", "1234");
   ASSERT_TRUE(RunUntil([&] { return !guesser.recorder.lines.empty(); }));
-  EXPECT_EQ(guesser.recorder.lines.front(), "join failed 28: too many wrong passwords: try again later");
+  EXPECT_EQ(guesser.recorder.lines.front(), "join failed 29: too many wrong passwords: try again later");
   ASSERT_TRUE(RunUntil([&] {
     if (guesser.client->room()) return true;
     guesser.client->JoinRoom("ward", "1234");
@@ -246,7 +246,8 @@ TEST_F(RoomTest, AnAddressHasAtMostTenWrongPasswordsASecondOverAllItsConnections
     guessers.back()->Hello();
   }
   const auto sent = Clock::now();
-  for (int i = 0; i < 11; ++i) guessers[i]->Send(services::wire::JoinRoom{"ward", std::to_string(i), ""});
+  for (int i = 0; i < 11; ++i)
+    guessers[i]->Send(services::wire::JoinRoom{"ward", std::to_string(i), "", "", ""});
   std::map<ErrorCode, int> answers;
   for (int i = 0; i < 11; ++i) {
     const auto failed = guessers[i]->NextOf<services::wire::JoinFailed>();
@@ -259,7 +260,7 @@ TEST_F(RoomTest, AnAddressHasAtMostTenWrongPasswordsASecondOverAllItsConnections
   EXPECT_EQ(answers, (std::map<ErrorCode, int>{{ErrorCode::kWrongPassword, 10},
                                                {ErrorCode::kTooManyWrongPasswords, 1}}));
   RawClient& rightful = *guessers[11];
-  rightful.Send(services::wire::JoinRoom{"ward", "1234", ""});
+  rightful.Send(services::wire::JoinRoom{"ward", "1234", "", "", ""});
   const auto refused = rightful.NextOf<services::wire::JoinFailed>();
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->code, ErrorCode::kTooManyWrongPasswords);
@@ -267,7 +268,7 @@ TEST_F(RoomTest, AnAddressHasAtMostTenWrongPasswordsASecondOverAllItsConnections
   const auto deadline = sent + std::chrono::seconds(3);
   std::optional<services::wire::RoomJoined> joined;
   while (!joined && Clock::now() < deadline) {
-    rightful.Send(services::wire::JoinRoom{"ward", "1234", ""});
+    rightful.Send(services::wire::JoinRoom{"ward", "1234", "", "", ""});
     joined = rightful.NextOf<services::wire::RoomJoined>(0.1);
   }
   EXPECT_TRUE(joined) << "the address may try again once its wrong passwords are a second old";

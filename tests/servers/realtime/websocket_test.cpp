@@ -495,7 +495,7 @@ TEST_F(WebSocketTest, AReaderSlowerThanItsRoomGetsEveryMessageWholeAndInOrder) {
     RawClient reader;
     ASSERT_TRUE(reader.Connect(server_->port(), "/rooms", 4 * 1024));
     reader.Hello();
-    reader.Send(wire::JoinRoom{"ward", "", ""});
+    reader.Send(wire::JoinRoom{"ward", "", "", "", ""});
     ASSERT_TRUE(reader.NextOf<wire::RoomJoined>());
     // About 5 MB at once: more than the socket buffers hold, less than the send queue.
     for (int i = 0; i < kCalls; ++i)

@@ -122,7 +122,7 @@ TEST_F(NodesTest, MessagesAfterAJoinWaitForTheDirectorysAnswer) {
   RawClient raw;
   ASSERT_TRUE(raw.Connect(b_->port()));
   raw.Hello();
-  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "", ""}));
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "", "", "", ""}));
   wire::Encode(wire::ClientMessage(wire::Ping{5}), frame);
   raw.SendFrame(frame);
   const auto first = raw.Next();
