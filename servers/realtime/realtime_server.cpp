@@ -100,6 +100,8 @@ bool RealtimeServer::Start() {
   return true;
 }
 
+std::size_t RealtimeServer::knownNodes() const { return directory_ ? directory_->knownNodes() : 0; }
+
 bool RealtimeServer::LoadTicketKey() {
   if (settings_.ticketSecretFile.empty()) return true;
   std::string error;
