@@ -93,7 +93,7 @@ void TableBot::Tap(local_game::Player& player) {
 
 local_game::Player* TableBot::FirstLiving(bool sane, const local_game::Player* besides) const {
   for (local_game::Player* player : manager_->nightOrder) {
-    if (player->alive && player->goodOrientation == sane && player != besides) return player;
+    if (player->state().alive && player->state().goodOrientation == sane && player != besides) return player;
   }
   return nullptr;
 }
@@ -138,16 +138,16 @@ bool TableBot::Move() {
 void TableBot::WriteWords() {
   auto& keyboard = dynamic_cast<headless::ScriptedKeyboard&>(app_.Get<services::Keyboard>());
   for (local_game::Player* player : manager_->nightOrder) {
-    if (!player->alive) continue;
+    if (!player->state().alive) continue;
     Tap(*player);
-    keyboard.Type("word" + std::to_string(manager_->dayNum));
+    keyboard.Type("word" + std::to_string(manager_->state().dayNum));
     Frame();
   }
   Click("timerSkipButton");
 }
 
 void TableBot::Vote() {
-  const bool wildDay = manager_->dayNum % 2 == 1;
+  const bool wildDay = manager_->state().dayNum % 2 == 1;
   local_game::Player* target = FirstLiving(!wildDay);
   if (!target) target = FirstLiving(wildDay);
   if (!target) return Click("EqualVotesButton");
@@ -156,10 +156,10 @@ void TableBot::Vote() {
 }
 
 void TableBot::NightTurn() {
-  local_game::Player& player = *manager_->nightOrder[static_cast<std::size_t>(manager_->playerTurn)];
+  local_game::Player& player = *manager_->nightOrder[static_cast<std::size_t>(manager_->state().playerTurn)];
   if (Shown("nightGuessCultResponse")) return ChooseVictim(player);
-  if (!player.alive) return Click("nightGuessNoIdeaButton");
-  if (!player.goodOrientation) return WildNightTurn(player);
+  if (!player.state().alive) return Click("nightGuessNoIdeaButton");
+  if (!player.state().goodOrientation) return WildNightTurn(player);
   local_game::Player* funniest = FirstLiving(true, &player);
   if (!funniest) return Click("nightGuessNoIdeaButton");
   Tap(*funniest);
@@ -168,7 +168,7 @@ void TableBot::NightTurn() {
 
 void TableBot::WildNightTurn(local_game::Player& player) {
   for (local_game::Player* partner : manager_->nightOrder) {
-    if (partner != &player && partner->cultNumber == player.cultNumber) {
+    if (partner != &player && partner->state().cultNumber == player.state().cultNumber) {
       Tap(*partner);
       return Click("nightGuessSubmitButton");
     }
@@ -177,7 +177,7 @@ void TableBot::WildNightTurn(local_game::Player& player) {
 }
 
 void TableBot::ChooseVictim(const local_game::Player& player) {
-  if (manager_->markForKill) {
+  if (manager_->state().markForKill) {
     if (local_game::Player* victim = FirstLiving(true, &player)) Tap(*victim);
   }
   Click("cultistsGuessResultButton");

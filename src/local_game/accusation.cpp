@@ -8,6 +8,7 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/clock.h"
+#include "rules/day_vote.h"
 
 namespace ww::local_game {
 namespace {
@@ -31,7 +32,7 @@ void GameplayManager::AccusePlayerButton() {
 void GameplayManager::AccuseFalse() { accuse = false; }
 
 void GameplayManager::AccusePlayer(Player& player) {
-  if (!seating_ || !player.alive) return;
+  if (!seating_ || !player.state().alive) return;
   ShowTopBar(false);
   if (accused_) accused_->Remove();
   for (const auto& vote : accuseVotes_) vote->Remove();
@@ -41,7 +42,7 @@ void GameplayManager::AccusePlayer(Player& player) {
   seating_->PlayersForLynching().push_back(&player);
   if (player.select) player.select->SetActive(true);
   SetVoteButtons(1);
-  accusedPlayerVotes = 0;
+  state_.accusedPlayerVotes = 0;
   accusedPlayerTimer = false;
   CloseMagnifiedViewForVote();
   dayScreen_->accusation.SetActive(true);
@@ -55,17 +56,17 @@ void GameplayManager::ShowAccused(Player& accused) {
       std::make_unique<AccusedPlayer>(canvas_, d.playersAccused, accused, Text("playerAccusedHeaderString"));
   accusedPlayer = accused_.get();
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  votesNeeded = VotesNeeded(LivingPlayers());
-  accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
-  d.votesNeededNumber.text = std::to_string(votesNeeded);
-  d.failedAccusationsNumber.text = std::to_string(failedAccusations);
+  state_.votesNeeded = rules::VotesNeeded(LivingPlayers());
+  accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
+  d.votesNeededNumber.text = std::to_string(state_.votesNeeded);
+  d.failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
 }
 
 void GameplayManager::AddVoteButtons(const Player& accused) {
   const int living = LivingPlayers();
   int k = 0;
   for (Player* voter : nightOrder) {
-    if (!voter->alive || voter == &accused) continue;
+    if (!voter->state().alive || voter == &accused) continue;
     auto vote =
         std::make_unique<AccuseVote>(canvas_, dayScreen_->otherPlayers, *voter,
                                      [this](Player& playerVoting) { VoteForAccusedPlayer(playerVoting); });
@@ -77,18 +78,18 @@ void GameplayManager::AddVoteButtons(const Player& accused) {
 
 void GameplayManager::VoteForAccusedPlayer(Player& playerVoting) {
   if (!accused_ || accused_->timer.text == Text("voteFailedString")) return;
-  if (accusedPlayerVotes == 0) playerStartedAccusation = &playerVoting;
+  if (state_.accusedPlayerVotes == 0) state_.playerStartedAccusation = IndexOf(&playerVoting);
   accusedPlayerTimer = true;
   accusedPlayerTime = kAccusationSeconds;
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  ++accusedPlayerVotes;
-  accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
+  ++state_.accusedPlayerVotes;
+  accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
   PlaySound(daySounds_->horn);
   if (tenSecondsSource) {
     tenSecondsSource->Stop();
     tenSecondsSource->Play();
   }
-  if (accusedPlayerVotes < votesNeeded) return;
+  if (state_.accusedPlayerVotes < state_.votesNeeded) return;
   CloseAccusation();
   KillPlayerButton();
 }
@@ -103,9 +104,9 @@ void GameplayManager::CountDownAccusation() {
   }
   accusedPlayerTimer = false;
   accused_->timer.text = Text("voteFailedString");
-  if (accusedPlayerVotes < kVotesOfAFailedAccusation) return;
-  ++failedAccusations;
-  dayScreen_->failedAccusationsNumber.text = std::to_string(failedAccusations);
+  if (state_.accusedPlayerVotes < kVotesOfAFailedAccusation) return;
+  ++state_.failedAccusations;
+  dayScreen_->failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
 }
 
 void GameplayManager::SkipAccusationButton() {

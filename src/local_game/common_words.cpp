@@ -21,15 +21,15 @@ void GameplayManager::ChangeCommonWord() {
   s.startUp.SetActive(false);
   s.changeCommonWord.SetActive(true);
   SetWord();
-  s.twoCommonWords.SetActive(difficulty == 2);
-  s.oneCommonWord.SetActive(difficulty == 1);
+  s.twoCommonWords.SetActive(state_.options.difficulty == 2);
+  s.oneCommonWord.SetActive(state_.options.difficulty == 1);
 }
 
 void GameplayManager::SetWord() {
-  if (difficulty <= 0) return;
+  if (state_.options.difficulty <= 0) return;
   std::vector<std::string> drawn;
-  for (int i = 0; i < difficulty && i < 2; ++i) {
-    auto word = DrawWord(words, app().random(), drawnWords_);
+  for (int i = 0; i < state_.options.difficulty && i < 2; ++i) {
+    auto word = DrawWord(state_.words, app().random(), state_.drawnWords);
     if (!word) {
       Log("the word list ran out; the common words stay as they were");
       return;
@@ -37,21 +37,21 @@ void GameplayManager::SetWord() {
     drawn.push_back(*word);
   }
   Screens& s = *screens_;
-  if (difficulty == 1) {
+  if (state_.options.difficulty == 1) {
     s.onlyOneCommonWord.text = drawn[0];
     ShowCommonWords(drawn[0], "");
     return;
   }
-  s.commonWord1.text = firstCommonWord = drawn[0];
-  s.commonWord2.text = secondCommonWord = drawn[1];
-  ShowCommonWords(firstCommonWord, secondCommonWord);
+  s.commonWord1.text = state_.firstCommonWord = drawn[0];
+  s.commonWord2.text = state_.secondCommonWord = drawn[1];
+  ShowCommonWords(state_.firstCommonWord, state_.secondCommonWord);
   s.commonWordOtherText.rect.position = kOtherTextBelowTwoWords;
 }
 
 // The day panels show two words on two lines; the machine shows them joined by a comma.
 void GameplayManager::ShowCommonWords(const std::string& first, const std::string& second) {
   Screens& s = *screens_;
-  if (difficulty == 2) {
+  if (state_.options.difficulty == 2) {
     s.commonWordText.text = first + "\n" + second;
     s.machineCommonWord.text = first + "," + second;
   } else {
@@ -82,14 +82,14 @@ void GameplayManager::CompleteCommonWordEdit() {
   if (handle->status != services::KeyboardHandle::Status::Done) return;
   Screens& s = *screens_;
   const std::string& typed = handle->text;
-  if (difficulty == 2) {
+  if (state_.options.difficulty == 2) {
     if (firstCommonWordEdit) {
-      s.commonWord1.text = firstCommonWord = typed;
+      s.commonWord1.text = state_.firstCommonWord = typed;
     } else {
-      s.commonWord2.text = secondCommonWord = typed;
+      s.commonWord2.text = state_.secondCommonWord = typed;
     }
-    ShowCommonWords(firstCommonWord, secondCommonWord);
-  } else if (difficulty == 1) {
+    ShowCommonWords(state_.firstCommonWord, state_.secondCommonWord);
+  } else if (state_.options.difficulty == 1) {
     s.onlyOneCommonWord.text = typed;
     ShowCommonWords(typed, "");
   }
@@ -107,7 +107,7 @@ void GameplayManager::ChangeCommonWordOkButton() {
   screens_->changeCommonWord.SetActive(false);
   // An edit still open when the choice closes no longer has a word to change.
   changeCommonWordKeyboard.reset();
-  playerTurn = 0;
+  state_.playerTurn = 0;
   PlayerMeeting();
 }
 

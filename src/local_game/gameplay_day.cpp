@@ -109,16 +109,16 @@ void GameplayManager::StartLaterDay() {
   s.playerMeeting.SetActive(false);
   ShowDayStartOfLaterDay();
   s.startUp.SetActive(false);
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   d.words2.SetActive(true);
   d.writeWordsBackground.sprite = d.writeWords2DaySprite.sprite;
   d.writeWordsBackground.picture = d.writeWords2DaySprite.picture;
   d.writeWordsBackground.color = d.writeWords2DaySprite.color;
   d.writeWordsHeaderText.text = Text("writeWordsDay2String");
-  playerTurn = 0;
-  day = true;
-  if (!sameCommonWord) SetWord();
-  failedAccusations = 0;
+  state_.playerTurn = 0;
+  state_.day = true;
+  if (!state_.options.sameCommonWord) SetWord();
+  state_.failedAccusations = 0;
 }
 
 void GameplayManager::ShowDayStartOfLaterDay() {
@@ -136,7 +136,7 @@ void GameplayManager::ShowDayStartOfLaterDay() {
 void GameplayManager::StartTimerButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   s.dayStart.SetActive(false);
   s.timer.SetActive(true);
   // The common words stay in sight while the words are written.
@@ -144,7 +144,7 @@ void GameplayManager::StartTimerButton() {
   time = kWritingSeconds;
   timerActive = true;
   PlaySound(daySounds_->timerStart);
-  writeWordsBool = true;
+  state_.writeWordsBool = true;
   d.skipButtonText.text = Text("finalizeWordsString");
   d.timerSkipButton.SetActive(true);
   d.timerText.text = std::to_string(std::lround(time));
@@ -154,7 +154,7 @@ void GameplayManager::StartTimerButton() {
   for (Player* player : players) {
     if (player->words) player->words->SetActive(true);
     // The dead write no more words; their plates keep what they wrote.
-    if (player->wordsText && player->alive) player->wordsText->text = Text("enterYourWordString");
+    if (player->wordsText && player->state().alive) player->wordsText->text = Text("enterYourWordString");
   }
 }
 
@@ -172,11 +172,11 @@ void GameplayManager::CountDownWords() {
 
 void GameplayManager::WriteOrEditWord() {
   Player* player = seating_ ? seating_->SelectedPlayer() : nullptr;
-  if (!player || !player->alive || dayNum > 2) return;
+  if (!player || !player->state().alive || state_.dayNum > 2) return;
   auto* keyboards = app().services().Find<services::Keyboard>();
   if (!keyboards) return;
   writingPlayer_ = player;
-  keyboard = keyboards->Open(dayNum == 1 ? player->firstWord : player->secondWord);
+  keyboard = keyboards->Open(state_.dayNum == 1 ? player->state().firstWord : player->state().secondWord);
 }
 
 // The word stays covered until the words are revealed.
@@ -185,7 +185,7 @@ void GameplayManager::CompleteWordEntry() {
   const auto handle = std::exchange(keyboard, nullptr);
   Player* player = std::exchange(writingPlayer_, nullptr);
   if (handle->status != services::KeyboardHandle::Status::Done || !player) return;
-  (dayNum == 1 ? player->firstWord : player->secondWord) = handle->text;
+  (state_.dayNum == 1 ? player->state().firstWord : player->state().secondWord) = handle->text;
   if (player->wordsText) player->wordsText->text.clear();
   if (player->cover) {
     player->cover->color = kWhite;
@@ -204,9 +204,9 @@ void GameplayManager::SkipTimerButton() {
 void GameplayManager::WriteWordsNextButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  movePlayers = false;
-  writeWordsBool = false;
-  killPlayers = true;
+  state_.movePlayers = false;
+  state_.writeWordsBool = false;
+  state_.killPlayers = true;
   // A word still being typed would cover the plate just revealed.
   keyboard.reset();
   writingPlayer_ = nullptr;
@@ -215,7 +215,7 @@ void GameplayManager::WriteWordsNextButton() {
     panel->SetActive(false);
   d.voting.SetActive(true);
   d.magnifyDayVoteButtons.SetActive(true);
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   RevealWords();
   if (AllWildsShocked()) {
     SaneTeamWins();
@@ -226,13 +226,13 @@ void GameplayManager::WriteWordsNextButton() {
 
 void GameplayManager::RevealWords() {
   for (Player* player : players) {
-    if (player->wordsText && dayNum == 1) player->wordsText->text = player->firstWord;
-    if (player->wordsText && dayNum == 2)
-      player->wordsText->text = player->firstWord + "\n" + player->secondWord;
+    if (player->wordsText && state_.dayNum == 1) player->wordsText->text = player->state().firstWord;
+    if (player->wordsText && state_.dayNum == 2)
+      player->wordsText->text = player->state().firstWord + "\n" + player->state().secondWord;
     if (player->status) player->status->SetActive(false);
     if (!player->cover) continue;
-    player->cover->SetActive(!player->alive);
-    if (!player->alive) player->cover->color = blue;
+    player->cover->SetActive(!player->state().alive);
+    if (!player->state().alive) player->cover->color = blue;
   }
 }
 
@@ -260,8 +260,8 @@ void GameplayManager::ShockSelection(const std::vector<Player*>& shocked) {
   for (Player* player : shocked) {
     if (player->select) player->select->SetActive(false);
     if (player->shocked) player->shocked->SetActive(true);
-    player->alive = false;
-    names += (names.empty() ? "" : ", ") + player->playerName;
+    player->state().alive = false;
+    names += (names.empty() ? "" : ", ") + player->state().playerName;
   }
   shockedInVote_ = shocked.size();
   dayScreen_->voteSummaryText.text =
@@ -309,14 +309,14 @@ void GameplayManager::VoteSummaryOkButton() {
     SaveData(true);
     return;
   }
-  day = false;
-  killPlayers = false;
+  state_.day = false;
+  state_.killPlayers = false;
   d.magnifyDayVoteButtons.SetActive(false);
   for (Player* player : players) {
-    if (player->nameText) player->nameText->text = player->playerName;
-    player->timesGuessed = 0;
+    if (player->nameText) player->nameText->text = player->state().playerName;
+    player->state().timesGuessed = 0;
   }
-  playerTurn = 0;
+  state_.playerTurn = 0;
   PlayerMeeting();
   SaveData(true);
 }

@@ -54,22 +54,25 @@ void GameplayManager::BindEndgameHandlers() {
 }
 
 bool GameplayManager::AllWildsShocked() const {
-  return std::none_of(nightOrder.begin(), nightOrder.end(),
-                      [](const Player* player) { return player->alive && !player->goodOrientation; });
+  return std::none_of(nightOrder.begin(), nightOrder.end(), [](const Player* player) {
+    return player->state().alive && !player->state().goodOrientation;
+  });
 }
 
 void GameplayManager::SaneTeamWins() {
   endgame_->outcomeText.text = Text("sanesWonString");
   for (Player* player : nightOrder) {
-    if (player->goodOrientation) player->SetWinner();
+    if (player->state().goodOrientation) player->SetWinner();
   }
   GameEnd(true);
 }
 
 void GameplayManager::WildTeamWins(const Player& member) {
-  endgame_->outcomeText.text = Text("wildTeamWonString1") + member.orientation + Text("wildTeamWonString2");
+  endgame_->outcomeText.text =
+      Text("wildTeamWonString1") + member.state().orientation + Text("wildTeamWonString2");
   for (Player* player : nightOrder) {
-    if (!player->goodOrientation && player->orientation == member.orientation) player->SetWinner();
+    if (!player->state().goodOrientation && player->state().orientation == member.state().orientation)
+      player->SetWinner();
   }
   GameEnd(false);
 }
@@ -81,9 +84,9 @@ void GameplayManager::EveryoneLoses() {
 
 void GameplayManager::LastPlayerSideWins() {
   const auto last =
-      std::find_if(nightOrder.begin(), nightOrder.end(), [](const Player* p) { return p->alive; });
+      std::find_if(nightOrder.begin(), nightOrder.end(), [](const Player* p) { return p->state().alive; });
   if (last == nightOrder.end()) return;
-  if ((*last)->goodOrientation) {
+  if ((*last)->state().goodOrientation) {
     SaneTeamWins();
   } else {
     WildTeamWins(**last);
@@ -104,15 +107,15 @@ void GameplayManager::BeginSuddenDeath(bool afterShock) {
   e.suddenDeath.SetActive(true);
   e.magnifyDayVoteButtons.SetActive(false);
   e.magnifySuddenDeathButtons.SetActive(true);
-  suddenDeathBool = true;
-  killPlayers = false;
-  nightGuessBool = false;
-  markForKill = false;
+  state_.suddenDeathBool = true;
+  state_.killPlayers = false;
+  state_.nightGuessBool = false;
+  state_.markForKill = false;
   for (Player* player : nightOrder) {
     Show(player->headerText, false);
     if (!afterShock) continue;
     player->token().interactable = true;
-    if (!player->alive && player->cover) {
+    if (!player->state().alive && player->cover) {
       player->cover->SetActive(true);
       player->cover->color = blue;
     }
@@ -124,14 +127,14 @@ void GameplayManager::BeginSuddenDeath(bool afterShock) {
 }
 
 void GameplayManager::Handshake() {
-  handshake = true;
-  panic = false;
+  state_.handshake = true;
+  state_.panic = false;
   LabelActionButtons(Text("handshakeButtonClickedString"), Text("panicButtonString"));
 }
 
 void GameplayManager::Panic() {
-  handshake = false;
-  panic = true;
+  state_.handshake = false;
+  state_.panic = true;
   LabelActionButtons(Text("handshakeButtonString"), Text("panicButtonClickedString"));
   WithdrawHandshakeOffers();
 }
@@ -145,7 +148,7 @@ void GameplayManager::LabelActionButtons(const std::string& handshakeCaption,
 
 void GameplayManager::WithdrawHandshakeOffers() {
   for (Player* player : nightOrder) {
-    player->suddenDeath = false;
+    player->state().suddenDeath = false;
     Show(player->handshake, false);
   }
 }
@@ -154,7 +157,8 @@ std::vector<Side> GameplayManager::Sides() const {
   std::vector<Side> sides;
   sides.reserve(nightOrder.size());
   for (const Player* player : nightOrder) {
-    sides.push_back({player->goodOrientation, player->cultNumber, player->alive, player->suddenDeath});
+    sides.push_back({player->state().goodOrientation, player->state().cultNumber, player->state().alive,
+                     player->state().suddenDeath});
   }
   return sides;
 }
@@ -167,13 +171,13 @@ void GameplayManager::DetermineWinner(bool afterPanic) {
     if (at == nightOrder.end()) return;
     outcome = DecidePanic(Sides(), static_cast<int>(at - nightOrder.begin()));
     if (outcome.result == Result::GoesOn) {
-      endgame_->suddenDeathText.text = panicker->playerName + Text("panickingMistakeString");
+      endgame_->suddenDeathText.text = panicker->state().playerName + Text("panickingMistakeString");
     }
   } else {
     outcome = DecideHandshake(Sides());
     if (outcome.result == Result::Undecided) return;
-    firstHandshakePlayer = nightOrder[static_cast<std::size_t>(outcome.first)];
-    secondHandshakePlayer = nightOrder[static_cast<std::size_t>(outcome.second)];
+    state_.firstHandshakePlayer = state_.nightOrder[static_cast<std::size_t>(outcome.first)];
+    state_.secondHandshakePlayer = state_.nightOrder[static_cast<std::size_t>(outcome.second)];
   }
   for (const std::string& line : outcome.log) Log(line);
   ApplyOutcome(outcome);
@@ -202,10 +206,11 @@ void GameplayManager::GameEnd(bool /*good*/) {
   e.suddenDeath.SetActive(false);
   HidePhasePanels();
   e.gameSummary.SetActive(true);
-  suddenDeathBool = false;
+  state_.suddenDeathBool = false;
   // The summary is final: no tap on a token chooses anything any more.
-  killPlayers = nightGuessBool = markForKill = funnySwap = writeWordsBool = false;
-  handshake = panic = false;
+  state_.killPlayers = state_.nightGuessBool = state_.markForKill = state_.funnySwap = state_.writeWordsBool =
+      false;
+  state_.handshake = state_.panic = false;
   // The magnified row would cover the summary.
   if (magnifiedBool) Magnifier();
   for (Player* player : nightOrder) ShowRoleAtSummary(*player);
@@ -218,18 +223,21 @@ void GameplayManager::ShowRoleAtSummary(Player& player) {
   Show(player.handshake, false);
   if (player.teamColor) {
     player.teamColor->SetActive(true);
-    player.teamColor->color = player.goodOrientation ? kSaneTeam : TeamWordColour(player.cultNumber);
+    player.teamColor->color =
+        player.state().goodOrientation ? kSaneTeam : TeamWordColour(player.state().cultNumber);
   }
   Show(player.headerText, true);
   Show(player.finalStats, true);
-  if (player.roleText) player.roleText->text = player.goodOrientation ? "SANE" : player.orientation + " WILD";
+  if (player.roleText)
+    player.roleText->text = player.state().goodOrientation ? "SANE" : player.state().orientation + " WILD";
 }
 
 void GameplayManager::AddFunniestLine() {
-  if (!funniestPlayer) funniestPlayer = FunniestPlayer();
-  if (!funniestPlayer) return;
-  endgame_->outcomeText.text += "\n" + Text("funniestPlayerString1") + funniestPlayer->playerName;
-  Show(funniestPlayer->clown, true);
+  if (state_.funniestPlayer == rules::kNobody) state_.funniestPlayer = IndexOf(FunniestPlayer());
+  Player* funniest = PlayerAt(state_.funniestPlayer);
+  if (!funniest) return;
+  endgame_->outcomeText.text += "\n" + Text("funniestPlayerString1") + funniest->state().playerName;
+  Show(funniest->clown, true);
 }
 
 // The ward's characters act these out; until they exist the phase goes on at once.

@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
+#include "rules/game_state.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
@@ -160,50 +161,25 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // A popup of two texts of the text table, named by their fields.
   void ShowPopup(const char* header, const char* content);
 
-  // Options.
-  int numberOfCults = 0;
-  int numberOfMinimumPlayers = 4;
-  int difficulty = 0;
-  bool sameCommonWord = true;
-  int funniestPlayerPower = 0;
-  bool cultistsCanKillThemselves = true;
-  int languageNum = 0;
+  // The game as the rules see it; the fields below are the screens' own.
+  rules::GameState& state() { return state_; }
+  const rules::GameState& state() const { return state_; }
+  // The record of a player of the game state, or null for nobody.
+  Player* PlayerAt(rules::PlayerIndex player) const;
+  std::vector<const Player*> PlayersAt(const std::vector<rules::PlayerIndex>& indexes) const;
+  // The place of a record in the game state; kNobody for null or a token not seated.
+  rules::PlayerIndex IndexOf(const Player* player) const;
+  // A token takes its seat at the table, or leaves it; the game state follows the seating.
+  void SeatPlayer(Player& player);
+  void UnseatPlayer(Player& player);
 
-  // State of the game.
+  int languageNum = 0;
   std::vector<Player*> players;
+  // The records of the game state's night order.
   std::vector<Player*> nightOrder;
-  int playerTurn = 0;
-  int dayNum = 1;
-  bool day = true;
-  bool movePlayers = true;
-  bool writeWordsBool = false;
-  bool killPlayers = false;
-  bool nightGuessBool = false;
-  bool markForKill = false;
-  bool funnySwap = false;
-  bool suddenDeathBool = false;
-  bool handshake = false;
-  bool panic = false;
-  bool cantKill = false;
-  bool gameEnded = false;
-  bool correctGuess = false;
-  std::vector<std::string> secretWords;
-  std::vector<std::string> badOrientations;
-  std::vector<std::string> goodOrientations{"SANE"};
-  std::vector<float> cultistsGuesses;
-  std::vector<Player*> playersToKillFrom;
-  std::vector<Player*> playersKilledByCultists;
-  std::vector<std::string> playersKilledNames;
-  Player* funniestPlayer = nullptr;
-  std::string firstCommonWord;
-  std::string secondCommonWord;
-  int failedAccusations = 0;
-  int votesNeeded = 0;
   AccusedPlayer* accusedPlayer = nullptr;
-  int accusedPlayerVotes = 0;
   bool accusedPlayerTimer = false;
   float accusedPlayerTime = 0;
-  Player* playerStartedAccusation = nullptr;
   bool accuse = false;
   float time = 0;
   bool timerActive = false;
@@ -212,17 +188,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The timer's and the votes' sounds, and the accusation's ticking countdown.
   std::shared_ptr<services::AudioSource> sound;
   std::shared_ptr<services::AudioSource> tenSecondsSource;
-  Player* firstHandshakePlayer = nullptr;
-  Player* secondHandshakePlayer = nullptr;
   bool skipRoleScreen = false;
   ui::Color green{0, 1, 0, 153 / 255.0f};
   ui::Color red{1, 0, 0, 153 / 255.0f};
   ui::Color blue{39 / 255.0f, 162 / 255.0f, 159 / 255.0f, 1};
 
-  // Words of the game.
-  std::vector<std::string> words;
-  std::vector<int> playerNums;
-  std::vector<int> badPlayers;
   std::shared_ptr<services::KeyboardHandle> changeCommonWordKeyboard;
   bool firstCommonWordEdit = false;
 
@@ -248,6 +218,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Binds every button of each name, on whichever panel it stands, in the order given.
   void BindButtons(std::initializer_list<ButtonHandler> handlers);
   void BindOptionHandlers();
+  void BindPlayerStates();
+  void ViewNightOrder();
   core::Sequence StartUpSequence();
   core::Sequence BatterySequence();
   core::Sequence SkipNightRoles();
@@ -335,8 +307,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowGuessResult(const Player& guesser, Player& guessed);
   void ClearNightMarkers();
   void CoverTheDead();
-  void KillAtNight(Player& victim);
-  std::vector<Player*> TeamMembers(int team) const;
   void ReportTeams();
   void ReportVictims();
   bool RescuesFunniestPlayer() const;
@@ -368,7 +338,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   SeatingTable* seating_ = nullptr;
   SaveLoad* saveLoad_ = nullptr;
   roster::LoadGame* loadGame_ = nullptr;
-  std::vector<std::string> drawnWords_;
+  rules::GameState state_;
   std::size_t distinctWords_ = 0;
   bool wordsRead_ = false;
 };

@@ -2,13 +2,13 @@
 // words, or, once every living WILD team has recognised itself, a day that goes straight to the vote.
 #include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
-#include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
+#include "rules/morning.h"
 
 namespace ww::local_game {
 
 void GameplayManager::CultistsAttemptSummaryOkButton() {
-  if (gameEnded) {
+  if (state_.gameEnded) {
     SaneTeamWins();
     return;
   }
@@ -18,26 +18,27 @@ void GameplayManager::CultistsAttemptSummaryOkButton() {
     return;
   }
   const bool recognised = AllCultistsIdentified();
-  const MorningFacts facts{recognised, LivingPlayers(), static_cast<int>(nightOrder.size()), dayNum};
+  const rules::MorningFacts facts{recognised, LivingPlayers(), static_cast<int>(nightOrder.size()),
+                                  state_.dayNum};
   if (recognised) OpenDayVoteMorning();
-  switch (NextMorning(facts)) {
-    case Morning::LastPlayerDecides:
+  switch (rules::NextMorning(facts)) {
+    case rules::Morning::LastPlayerDecides:
       LastPlayerSideWins();
       return;
-    case Morning::DayWithWordsNoKills:
-      cantKill = true;
+    case rules::Morning::DayWithWordsNoKills:
+      state_.cantKill = true;
       SaveData(true);
       AdvanceDay();
       StartLaterDay();
       return;
-    case Morning::DayWithWords:
+    case rules::Morning::DayWithWords:
       AdvanceDay();
       StartLaterDay();
       break;
-    case Morning::SuddenDeath:
+    case rules::Morning::SuddenDeath:
       BeginSuddenDeath(false);
       break;
-    case Morning::DayVote:
+    case rules::Morning::DayVote:
       StartDayVoteMorning();
       break;
   }
@@ -46,39 +47,35 @@ void GameplayManager::CultistsAttemptSummaryOkButton() {
 
 void GameplayManager::RescueFunniestPlayer() {
   if (!RescuesFunniestPlayer()) return;
-  Player& rescued = *funniestPlayer;
+  Player& rescued = *PlayerAt(state_.funniestPlayer);
   ShowMarker(rescued.shocked, false);
-  rescued.alive = true;
-  rescued.funniestPlayerPowerUsed = 1;
+  rescued.state().alive = true;
+  rescued.state().funniestPlayerPowerUsed = 1;
 }
 
-int GameplayManager::LivingPlayers() const {
-  int living = 0;
-  for (const Player* player : nightOrder) living += player->alive ? 1 : 0;
-  return living;
-}
+int GameplayManager::LivingPlayers() const { return rules::LivingPlayers(state_); }
 
 // From the third day on the dead no longer take night turns.
 void GameplayManager::AdvanceDay() {
-  ++dayNum;
-  if (dayNum <= 2) return;
+  ++state_.dayNum;
+  if (state_.dayNum <= 2) return;
   for (Player* player : nightOrder) {
-    if (!player->alive) player->skipPlayer = true;
+    if (!player->state().alive) player->state().skipPlayer = true;
   }
 }
 
 // Every living team has found itself: no more words, the vote is open.
 void GameplayManager::OpenDayVoteMorning() {
   NightScreens& n = *night_;
-  movePlayers = false;
-  killPlayers = true;
+  state_.movePlayers = false;
+  state_.killPlayers = true;
   n.writeWords.SetActive(false);
   screens_->startUp.SetActive(false);
   n.voting.SetActive(true);
   dayScreen_->magnifyDayVoteButtons.SetActive(true);
   n.nightGuess.SetActive(false);
   n.nightGuessCultResponse.SetActive(false);
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   for (Player* token : nightOrder) ShowMarker(token->status, false);
   CoverTheDead();
 }
@@ -90,10 +87,10 @@ void GameplayManager::StartDayVoteMorning() {
   SetVoteButtons(0);
   n.cultistsGuessSummary.SetActive(false);
   screens_->playerMeeting.SetActive(false);
-  playerTurn = 0;
-  day = true;
-  if (!sameCommonWord) SetWord();
-  failedAccusations = 0;
+  state_.playerTurn = 0;
+  state_.day = true;
+  if (!state_.options.sameCommonWord) SetWord();
+  state_.failedAccusations = 0;
 }
 
 }  // namespace ww::local_game

@@ -2,10 +2,10 @@
 // under the funny-swap power), a WILD player guesses his partner or, once the pair is complete,
 // chooses the night's victim.
 #include "local_game/gameplay_screens.h"
-#include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
 #include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "rules/recognition.h"
 
 namespace ww::local_game {
 namespace {
@@ -13,14 +13,14 @@ namespace {
 const char* const kOk = "OK";
 
 bool IsPartnerOf(const Player& guessed, const Player& guesser) {
-  return !guessed.goodOrientation && guessed.orientation == guesser.orientation;
+  return !guessed.state().goodOrientation && guessed.state().orientation == guesser.state().orientation;
 }
 
 }  // namespace
 
 Player* GameplayManager::NightPlayer() const {
-  if (playerTurn < 0 || playerTurn >= static_cast<int>(nightOrder.size())) return nullptr;
-  return nightOrder[static_cast<std::size_t>(playerTurn)];
+  if (state_.playerTurn < 0 || state_.playerTurn >= static_cast<int>(nightOrder.size())) return nullptr;
+  return nightOrder[static_cast<std::size_t>(state_.playerTurn)];
 }
 
 void GameplayManager::NightGuess() {
@@ -34,15 +34,15 @@ void GameplayManager::NightGuess() {
   n.nightGuessSubmitButton.interactable = false;
   n.nightGuessGuessButton.interactable = false;
   ShowNightConfirm(player);
-  killPlayers = false;
-  nightGuessBool = true;
+  state_.killPlayers = false;
+  state_.nightGuessBool = true;
   ClearNightMarkers();
   ShowMarker(player.status, true);
   if (player.statusText) player.statusText->text = Text("youString");
   ShowCover(player, kWhiteCover);
   // The previous turn's pick belongs to another player's choice; it must not be unmarked by this one.
   if (seating_) seating_->ForgetLastPick();
-  if (player.goodOrientation) {
+  if (player.state().goodOrientation) {
     SaneNightGuess();
   } else {
     WildNightGuess(player);
@@ -54,8 +54,8 @@ void GameplayManager::NightGuess() {
 // same place on the panel: only the night player's side's is shown.
 void GameplayManager::ShowNightConfirm(const Player& player) {
   NightScreens& n = *night_;
-  n.nightGuessSubmitButton.SetActive(!player.goodOrientation);
-  n.nightGuessGuessButton.SetActive(player.goodOrientation);
+  n.nightGuessSubmitButton.SetActive(!player.state().goodOrientation);
+  n.nightGuessGuessButton.SetActive(player.state().goodOrientation);
   CaptionOf(n.nightGuessNoIdeaButton).text = Text("skipString");
 }
 
@@ -65,7 +65,7 @@ void GameplayManager::ClearNightMarkers() {
          {static_cast<ui::Widget*>(token->select), static_cast<ui::Widget*>(token->cover),
           static_cast<ui::Widget*>(token->clown), token->status})
       ShowMarker(marker, false);
-    token->cultGuess = false;
+    token->state().cultGuess = false;
   }
 }
 
@@ -79,19 +79,20 @@ void GameplayManager::SaneNightGuess() {
 
 void GameplayManager::WildNightGuess(Player& player) {
   NightScreens& n = *night_;
-  const int team = player.cultNumber;
+  const int team = player.state().cultNumber;
   n.currentPlayerTeamInfo1.text = n.currentPlayerTeamInfo2.text =
-      Text("teamString") + ": <color=" + std::string(TeamTagColour(team)) + ">" + player.orientation +
+      Text("teamString") + ": <color=" + std::string(TeamTagColour(team)) + ">" + player.state().orientation +
       " WILD (" + Text(TeamColourString(team)) + ")</color>";
-  if (player.partnerGuessed) {
-    nightGuessBool = false;
-    OpenVictimChoice(Text(cantKill ? "cantKillString" : "chooseWhoToKillString"));
+  if (player.state().partnerGuessed) {
+    state_.nightGuessBool = false;
+    OpenVictimChoice(Text(state_.cantKill ? "cantKillString" : "chooseWhoToKillString"));
   } else {
     n.nightGuessText.text = Text("guessPartnerString");
     CaptionOf(n.nightGuessSubmitButton).text = Text("pickPlayerString");
   }
-  if (dayNum < 2) return;
-  for (Player* guessed : player.partnerGuesses) ShowGuessResult(player, *guessed);
+  if (state_.dayNum < 2) return;
+  for (rules::PlayerIndex guessed : player.state().partnerGuesses)
+    ShowGuessResult(player, *PlayerAt(guessed));
 }
 
 // The guessed player's plate tells the guesser whether he is the partner.
@@ -100,7 +101,7 @@ void GameplayManager::ShowGuessResult(const Player& guesser, Player& guessed) {
   ShowMarker(guessed.status, true);
   if (guessed.statusText)
     guessed.statusText->text = Text(partner ? "yourPartnerString" : "notYourPartnerString");
-  if (partner && !cultistsCanKillThemselves) ShowCover(guessed, blue);
+  if (partner && !state_.options.cultistsCanKillThemselves) ShowCover(guessed, blue);
 }
 
 // The response panel takes the night panel's place: a message to acknowledge, or the victim choice.
@@ -114,56 +115,56 @@ void GameplayManager::ShowCultResponse(const std::string& text, bool choosingVic
 }
 
 void GameplayManager::OpenVictimChoice(const std::string& text) {
-  markForKill = !cantKill;
-  ShowCultResponse(text, markForKill);
+  state_.markForKill = !state_.cantKill;
+  ShowCultResponse(text, state_.markForKill);
   CoverTheDead();
   if (seating_) seating_->ForgetLastPick();
 }
 
 void GameplayManager::CoverTheDead() {
   for (Player* token : nightOrder) {
-    if (!token->alive) ShowCover(*token, blue);
+    if (!token->state().alive) ShowCover(*token, blue);
   }
 }
 
 void GameplayManager::NightGuessSubmitButton() {
   night_->cultistsGuessResultButton.interactable = false;
   for (Player* token : nightOrder) ShowMarker(token->handshake, false);
-  if (Player* player = NightPlayer(); player && player->goodOrientation) {
+  if (Player* player = NightPlayer(); player && player->state().goodOrientation) {
     SubmitFunniestPick(*player);
   } else if (player) {
     SubmitPartnerGuess(*player);
   }
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   SaveData(true);
 }
 
 void GameplayManager::SubmitFunniestPick(Player& player) {
   int wild = 0;
   for (Player* token : nightOrder) {
-    if (!token->cultGuess) continue;
-    ++token->timesGuessed;
-    player.cultGuesses.push_back(token);
-    if (!token->goodOrientation) ++wild;
+    if (!token->state().cultGuess) continue;
+    ++token->state().timesGuessed;
+    player.state().cultGuesses.push_back(IndexOf(token));
+    if (!token->state().goodOrientation) ++wild;
   }
-  player.cultsGuessed.push_back(wild);
-  if (static_cast<FunniestPower>(funniestPlayerPower) == FunniestPower::FunnySwap) {
+  player.state().cultsGuessed.push_back(wild);
+  if (state_.options.power() == rules::FunniestPower::FunnySwap) {
     OpenFunnySwap();
     return;
   }
-  ++playerTurn;
+  ++state_.playerTurn;
   PlayerMeeting();
 }
 
 void GameplayManager::OpenFunnySwap() {
   NightScreens& n = *night_;
   n.saneFunnySwap.SetActive(true);
-  funnySwap = true;
-  nightGuessBool = false;
+  state_.funnySwap = true;
+  state_.nightGuessBool = false;
   n.nightGuess.SetActive(false);
   for (Player* token : nightOrder) {
     ShowMarker(token->clown, false);
-    token->funnySwap = false;
+    token->state().funnySwap = false;
   }
   n.saneFunnySwapOkButton.interactable = false;
   CaptionOf(n.saneFunnySwapOkButton).text = Text("pickPlayerString");
@@ -173,24 +174,25 @@ void GameplayManager::OpenFunnySwap() {
 void GameplayManager::SubmitPartnerGuess(Player& player) {
   Player* guessed = nullptr;
   for (Player* token : nightOrder) {
-    if (token->cultGuess) guessed = token;
+    if (token->state().cultGuess) guessed = token;
   }
   if (!guessed) return;
   if (!IsPartnerOf(*guessed, player)) {
-    correctGuess = false;
+    state_.correctGuess = false;
     ShowCultResponse(Text("guessedPartnerWrongString"), false);
   } else {
-    if (dayNum == 1) player.partnerGuessedInFirstRound = true;
-    const auto team = static_cast<std::size_t>(player.cultNumber - 1);
-    if (team < cultistsGuesses.size()) cultistsGuesses[team] = RecognitionAfterRightGuess(*guessed);
-    correctGuess = true;
-    player.partnerGuessed = true;
+    if (state_.dayNum == 1) player.state().partnerGuessedInFirstRound = true;
+    const auto team = static_cast<std::size_t>(player.state().cultNumber - 1);
+    if (team < state_.cultistsGuesses.size())
+      state_.cultistsGuesses[team] = rules::RecognitionAfterRightGuess(guessed->state());
+    state_.correctGuess = true;
+    player.state().partnerGuessed = true;
     OpenVictimChoice(Text("guessedPartnerRightString") + "\n" +
-                     Text(cantKill ? "cantKillString" : "nowChooseWhoToKillString"));
+                     Text(state_.cantKill ? "cantKillString" : "nowChooseWhoToKillString"));
     ShowCover(player, kWhiteCover);
-    if (cultistsCanKillThemselves) ShowMarker(player.cover, false);
+    if (state_.options.cultistsCanKillThemselves) ShowMarker(player.cover, false);
   }
-  player.partnerGuesses.push_back(guessed);
+  player.state().partnerGuesses.push_back(IndexOf(guessed));
   ShowGuessResult(player, *guessed);
 }
 
@@ -198,20 +200,20 @@ void GameplayManager::PickFunnySwapPlayer() {
   if (Player* player = NightPlayer()) {
     Player* swapPartner = nullptr;
     for (Player* token : nightOrder) {
-      if (token->funnySwap) swapPartner = token;
+      if (token->state().funnySwap) swapPartner = token;
     }
-    player->funnySwappingPlayer = swapPartner;
+    player->state().funnySwappingPlayer = IndexOf(swapPartner);
   }
   night_->saneFunnySwap.SetActive(false);
-  funnySwap = false;
-  ++playerTurn;
+  state_.funnySwap = false;
+  ++state_.playerTurn;
   PlayerMeeting();
 }
 
 void GameplayManager::NightGuessNoIdeaButton() {
-  ++playerTurn;
+  ++state_.playerTurn;
   PlayerMeeting();
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   SaveData(true);
 }
 
@@ -219,13 +221,15 @@ void GameplayManager::NightGuessNoIdeaButton() {
 void GameplayManager::NightGuessCultResponseButton() {
   Player* player = NightPlayer();
   for (Player* token : nightOrder) {
-    if (cantKill || !player || !token->markedForKill || !token->marked2 || !token->marked3) continue;
-    player->playerMarkedForKill = token;
-    token->marked = true;
-    token->markedByCultNum = player->cultNumber;
-    token->marked3 = false;
+    if (state_.cantKill || !player || !token->state().markedForKill || !token->state().marked2 ||
+        !token->state().marked3)
+      continue;
+    player->state().playerMarkedForKill = IndexOf(token);
+    token->state().marked = true;
+    token->state().markedByCultNum = player->state().cultNumber;
+    token->state().marked3 = false;
   }
-  ++playerTurn;
+  ++state_.playerTurn;
   PlayerMeeting();
   SaveData(true);
 }

@@ -13,13 +13,13 @@ namespace ww::local_game {
 void GameplayManager::StartGame() {
   // Never a game with a token off its seat, nor one that would draw from a list too short for it.
   if (!AllPlayersSeated() || !CheckWordList()) return;
-  movePlayers = false;
+  state_.movePlayers = false;
   Screens& s = *screens_;
   for (ui::Widget* button : {&s.zoomWordsButton, &s.sceneViewButton, &s.normalViewButton, &s.saveGameButton})
     button->SetActive(true);
   if (seating_) seating_->FreezeSeatingList();
   SetSecretWords();
-  playerTurn = 0;
+  state_.playerTurn = 0;
   if (players.size() < 3) return;
   DealRoles();
   BuildNightOrder();
@@ -35,60 +35,63 @@ void GameplayManager::StartGame() {
 }
 
 void GameplayManager::SetSecretWords() {
-  drawnWords_.clear();
-  for (int team = 1; team <= numberOfCults; ++team) {
-    auto word = DrawWord(words, app().random(), drawnWords_);
+  state_.drawnWords.clear();
+  for (int team = 1; team <= state_.options.numberOfCults; ++team) {
+    auto word = DrawWord(state_.words, app().random(), state_.drawnWords);
     if (!word) {
       Log("the word list ran out while drawing secret words");
       return;
     }
-    secretWords.push_back(*word);
-    cultistsGuesses.push_back(0);
-    badOrientations.push_back(*word);
-    badOrientations.push_back(*word);
+    state_.secretWords.push_back(*word);
+    state_.cultistsGuesses.push_back(0);
+    state_.badOrientations.push_back(*word);
+    state_.badOrientations.push_back(*word);
   }
 }
 
 void GameplayManager::DealRoles() {
   auto& random = app().random();
-  playerNums.clear();
-  badPlayers.clear();
-  for (int p = 0; p < static_cast<int>(players.size()); ++p) playerNums.push_back(p);
+  state_.playerNums.clear();
+  state_.badPlayers.clear();
+  for (int p = 0; p < static_cast<int>(players.size()); ++p) state_.playerNums.push_back(p);
   // Each secret word lies twice in the bag, so the WILD players pair up at random, two per word.
-  const std::size_t wild = std::min(badOrientations.size(), players.size());
+  const std::size_t wild = std::min(state_.badOrientations.size(), players.size());
   for (std::size_t i = 0; i < wild; ++i) {
-    const int j = random.Index(static_cast<int>(playerNums.size()));
-    badPlayers.push_back(playerNums[static_cast<std::size_t>(j)]);
-    playerNums.erase(playerNums.begin() + j);
+    const int j = random.Index(static_cast<int>(state_.playerNums.size()));
+    state_.badPlayers.push_back(state_.playerNums[static_cast<std::size_t>(j)]);
+    state_.playerNums.erase(state_.playerNums.begin() + j);
   }
   for (int p = 0; p < static_cast<int>(players.size()); ++p) {
     Player& player = *players[static_cast<std::size_t>(p)];
-    if (std::find(badPlayers.begin(), badPlayers.end(), p) == badPlayers.end()) {
-      player.goodOrientation = true;
-      player.orientation = goodOrientations.front();
+    if (std::find(state_.badPlayers.begin(), state_.badPlayers.end(), p) == state_.badPlayers.end()) {
+      player.state().goodOrientation = true;
+      player.state().orientation = state_.goodOrientations.front();
       continue;
     }
-    const int r = random.Index(static_cast<int>(badOrientations.size()));
-    player.goodOrientation = false;
-    player.orientation = badOrientations[static_cast<std::size_t>(r)];
-    const auto team = std::find(secretWords.begin(), secretWords.end(), player.orientation);
-    player.cultNumber = static_cast<int>(team - secretWords.begin()) + 1;
-    badOrientations.erase(badOrientations.begin() + r);
+    const int r = random.Index(static_cast<int>(state_.badOrientations.size()));
+    player.state().goodOrientation = false;
+    player.state().orientation = state_.badOrientations[static_cast<std::size_t>(r)];
+    const auto team =
+        std::find(state_.secretWords.begin(), state_.secretWords.end(), player.state().orientation);
+    player.state().cultNumber = static_cast<int>(team - state_.secretWords.begin()) + 1;
+    state_.badOrientations.erase(state_.badOrientations.begin() + r);
   }
 }
 
 void GameplayManager::BuildNightOrder() {
   std::vector<int> seats;
   for (const Player* player : players) seats.push_back(player->currentSeat->Position());
-  nightOrder.clear();
-  for (std::size_t index : NightOrder(seats)) nightOrder.push_back(players[index]);
+  state_.nightOrder.clear();
+  for (std::size_t index : NightOrder(seats))
+    state_.nightOrder.push_back(static_cast<rules::PlayerIndex>(index));
+  ViewNightOrder();
 }
 
 void GameplayManager::NumberTeamMembers() {
-  for (int team = 1; team <= numberOfCults; ++team) {
+  for (int team = 1; team <= state_.options.numberOfCults; ++team) {
     int place = 0;
     for (Player* player : nightOrder) {
-      if (player->cultNumber == team) player->playerNumInCult = ++place;
+      if (player->state().cultNumber == team) player->state().playerNumInCult = ++place;
     }
   }
 }

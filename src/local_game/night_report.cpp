@@ -1,43 +1,23 @@
 // The end of the night: the WILD teams' kills, the report of how each team's recognition went and
 // who was shocked, and the next-day panel that leads to it.
 #include "local_game/gameplay_screens.h"
-#include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
 #include "local_game/rules.h"
 #include "platform/core/app.h"
+#include "rules/night_kills.h"
+#include "rules/recognition.h"
 
 namespace ww::local_game {
 
-bool GameplayManager::CultAlive(int numOfCult) const {
-  for (const Player* player : nightOrder) {
-    if (player->cultNumber == numOfCult && player->alive) return true;
-  }
-  return false;
-}
+bool GameplayManager::CultAlive(int numOfCult) const { return rules::CultAlive(state_, numOfCult); }
 
-bool GameplayManager::AllCultistsIdentified() const {
-  for (int team = 1; team <= static_cast<int>(cultistsGuesses.size()); ++team) {
-    if (CultAlive(team) && !Recognised(cultistsGuesses[static_cast<std::size_t>(team - 1)])) return false;
-  }
-  return true;
-}
+bool GameplayManager::AllCultistsIdentified() const { return rules::AllCultistsIdentified(state_); }
 
 bool GameplayManager::AllCultistsFailedIdentification() const {
-  for (int team = 1; team <= static_cast<int>(cultistsGuesses.size()); ++team) {
-    if (CultAlive(team)) return false;
-  }
-  return true;
+  return rules::AllCultistsFailedIdentification(state_);
 }
 
-Player* GameplayManager::FunniestPlayer() { return local_game::FunniestPlayer(nightOrder, app().random()); }
-
-std::vector<Player*> GameplayManager::TeamMembers(int team) const {
-  std::vector<Player*> members;
-  for (Player* player : nightOrder) {
-    if (player->cultNumber == team) members.push_back(player);
-  }
-  return members;
-}
+Player* GameplayManager::FunniestPlayer() { return PlayerAt(rules::FunniestPlayer(state_, app().random())); }
 
 void GameplayManager::EndNightTurns() {
   for (Player* token : nightOrder) {
@@ -47,7 +27,7 @@ void GameplayManager::EndNightTurns() {
   NightScreens& n = *night_;
   screens_->playerMeeting.SetActive(false);
   n.cultistsGuessSummary.SetActive(true);
-  nightGuessBool = false;
+  state_.nightGuessBool = false;
   n.nightGuessCultResponse.SetActive(false);
   n.cultistsGuessResultText.text.clear();
   ReportTeams();
@@ -60,88 +40,69 @@ void GameplayManager::EndNightTurns() {
 }
 
 void GameplayManager::KillPlayerByCultists() {
-  playersKilledByCultists.clear();
-  funniestPlayer = FunniestPlayer();
-  const NightKills kills(static_cast<FunniestPower>(funniestPlayerPower), funniestPlayer, app().random());
-  for (int team = 1; team <= static_cast<int>(cultistsGuesses.size()); ++team) {
-    if (!Recognised(cultistsGuesses[static_cast<std::size_t>(team - 1)]) || !CultAlive(team)) continue;
-    playersToKillFrom = kills.TeamVictims(TeamMembers(team));
-    if (Player* victim = kills.Choose(playersToKillFrom)) KillAtNight(*victim);
-  }
-  for (Player* token : nightOrder) {
-    token->marked = false;
-    token->marked2 = false;
-    token->playerMarkedForKill = nullptr;
-  }
+  rules::KillPlayerByCultists(state_, app().random());
   SaveData(true);
-}
-
-void GameplayManager::KillAtNight(Player& victim) {
-  // Two teams can shock the same player; he is one victim of the night.
-  if (std::find(playersKilledByCultists.begin(), playersKilledByCultists.end(), &victim) ==
-      playersKilledByCultists.end())
-    playersKilledByCultists.push_back(&victim);
-  victim.alive = false;
-  if (static_cast<FunniestPower>(funniestPlayerPower) == FunniestPower::ExtraIQ && &victim == funniestPlayer)
-    victim.extraIQ = true;
 }
 
 void GameplayManager::ReportTeams() {
   std::string& report = night_->cultistsGuessResultText.text;
-  for (int team = 1; team <= static_cast<int>(cultistsGuesses.size()); ++team) {
-    const std::string header = cultistsGuesses.size() < 2 ? std::string()
-                                                          : "\n<color=" + std::string(TeamTagColour(team)) +
-                                                                ">" + Text(TeamColourString(team)) + " " +
-                                                                Text("teamString") + "</color>: ";
-    switch (TeamNightOutcome(cultistsGuesses[static_cast<std::size_t>(team - 1)], dayNum)) {
-      case TeamNight::OneMoreChance:
+  for (int team = 1; team <= static_cast<int>(state_.cultistsGuesses.size()); ++team) {
+    const std::string header = state_.cultistsGuesses.size() < 2
+                                   ? std::string()
+                                   : "\n<color=" + std::string(TeamTagColour(team)) + ">" +
+                                         Text(TeamColourString(team)) + " " + Text("teamString") +
+                                         "</color>: ";
+    switch (
+        rules::TeamNightOutcome(state_.cultistsGuesses[static_cast<std::size_t>(team - 1)], state_.dayNum)) {
+      case rules::TeamNight::OneMoreChance:
         report += header + Text("unsuccessfulString") + "\n" + Text("oneMoreChanceString");
         break;
-      case TeamNight::HalfOneMoreChance:
+      case rules::TeamNight::HalfOneMoreChance:
         report += header + Text("halfSuccessString") + "\n" + Text("oneMoreChanceString");
         break;
-      case TeamNight::Successful:
+      case rules::TeamNight::Successful:
         report += header + Text("successfulString");
-        if (!cantKill) {
-          for (const Player* victim : playersKilledByCultists)
-            playersKilledNames.push_back(victim->playerName);
+        if (!state_.cantKill) {
+          for (rules::PlayerIndex victim : state_.playersKilledByCultists)
+            state_.playersKilledNames.push_back(state_.at(victim).playerName);
         }
         break;
-      case TeamNight::Out:
+      case rules::TeamNight::Out:
         report += header + Text("unsuccessfulString");
         // A member shocked by day is not reported again as a victim of this night.
-        for (Player* member : TeamMembers(team)) {
-          if (!member->alive) continue;
-          member->alive = false;
-          playersKilledNames.push_back(member->playerName);
+        for (rules::PlayerIndex member : rules::TeamMembers(state_, team)) {
+          rules::PlayerState& out = state_.at(member);
+          if (!out.alive) continue;
+          out.alive = false;
+          state_.playersKilledNames.push_back(out.playerName);
         }
         break;
-      case TeamNight::Nothing:
+      case rules::TeamNight::Nothing:
         break;
     }
-    if (dayNum >= 2 && AllCultistsFailedIdentification()) gameEnded = true;
+    if (state_.dayNum >= 2 && AllCultistsFailedIdentification()) state_.gameEnded = true;
     SaveData(true);
   }
 }
 
 void GameplayManager::ReportVictims() {
   std::string& report = night_->cultistsGuessResultText.text;
-  std::vector<std::string> names = std::exchange(playersKilledNames, {});
+  std::vector<std::string> names = std::exchange(state_.playersKilledNames, {});
   if (RescuesFunniestPlayer()) {
-    std::erase(names, funniestPlayer->playerName);
+    std::erase(names, state_.at(state_.funniestPlayer).playerName);
     report += "\n" + Text("shockSurvivedString");
   }
-  const std::string line = VictimLine(names, Text("playersKilledString"), app().random());
+  const std::string line = rules::VictimLine(names, Text("playersKilledString"), app().random());
   if (!line.empty()) report += "\n" + line;
 }
 
 // Under the extra-IQ power the funniest player survives the first night shock he gets.
 bool GameplayManager::RescuesFunniestPlayer() const {
-  if (static_cast<FunniestPower>(funniestPlayerPower) != FunniestPower::ExtraIQ || !funniestPlayer)
+  if (state_.options.power() != rules::FunniestPower::ExtraIQ || state_.funniestPlayer == rules::kNobody)
     return false;
-  const bool killed = std::find(playersKilledByCultists.begin(), playersKilledByCultists.end(),
-                                funniestPlayer) != playersKilledByCultists.end();
-  return killed && funniestPlayer->funniestPlayerPowerUsed == 0;
+  const bool killed = std::find(state_.playersKilledByCultists.begin(), state_.playersKilledByCultists.end(),
+                                state_.funniestPlayer) != state_.playersKilledByCultists.end();
+  return killed && state_.at(state_.funniestPlayer).funniestPlayerPowerUsed == 0;
 }
 
 void GameplayManager::NextDayStartsOkButton() {
@@ -150,8 +111,8 @@ void GameplayManager::NextDayStartsOkButton() {
   n.cultistsGuessSummary.SetActive(true);
   StartNightKillSequence();
   for (Player* token : nightOrder) {
-    if (token->nameText) token->nameText->text = token->playerName;
-    if (!token->alive) ShowMarker(token->shocked, true);
+    if (token->nameText) token->nameText->text = token->state().playerName;
+    if (!token->state().alive) ShowMarker(token->shocked, true);
   }
   SaveData(true);
 }

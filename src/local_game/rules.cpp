@@ -76,4 +76,10 @@ ui::Color TeamLabelColour(int team) { return team == 2 ? Rgb(255, 235, 4) : Team
 
 std::string_view TeamColourString(int team) { return kColourStrings[TeamIndex(team)]; }
 
+std::string_view TeamTagColour(int team) {
+  static constexpr std::array<std::string_view, kMaximumTeams> kTags = {"red",    "yellow", "blue",
+                                                                        "orange", "cyan",   "pink"};
+  return kTags[TeamIndex(team)];
+}
+
 }  // namespace ww::local_game

@@ -39,5 +39,7 @@ ui::Color TeamWordColour(int team);
 ui::Color TeamLabelColour(int team);
 // The held string naming a team's colour ("redString" …).
 std::string_view TeamColourString(int team);
+// The name of a WILD team's colour in the colour tags of labels ("red", ...), for teams 1 to 6.
+std::string_view TeamTagColour(int team);
 
 }  // namespace ww::local_game

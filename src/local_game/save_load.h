@@ -9,6 +9,7 @@
 #include "platform/core/behaviour.h"
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
+#include "rules/game_state.h"
 
 namespace ww::local_game {
 
@@ -54,7 +55,7 @@ class SaveLoad : public core::Behaviour {
   void RestoreTeamRecognition();
   void RestoreFunniestCount();
   void ShowChoiceMarkers();
-  std::vector<Player*> PlayersNamed(const std::string& name) const;
+  std::vector<rules::PlayerIndex> PlayersNamed(const std::string& name) const;
 
   bool autosaveDue_ = false;
   roster::Slot captured_;

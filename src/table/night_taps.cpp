@@ -13,15 +13,17 @@ using local_game::Player;
 // token is the pick, every flag the pick sets, and the button that confirms it.
 struct SpawnPlayer::SingleChoice {
   ui::Image* Player::*marker;
-  bool Player::*held;
-  std::vector<bool Player::*> flags;
+  bool rules::PlayerState::*held;
+  std::vector<bool rules::PlayerState::*> flags;
   ui::Button& button;
 };
 
 namespace {
 
-void Mark(Player& token, ui::Image* Player::*marker, const std::vector<bool Player::*>& flags, bool marked) {
-  for (bool Player::*flag : flags) token.*flag = marked;
+using Flag = bool rules::PlayerState::*;
+
+void Mark(Player& token, ui::Image* Player::*marker, const std::vector<Flag>& flags, bool marked) {
+  for (Flag flag : flags) token.state().*flag = marked;
   if (ui::Image* shown = token.*marker) shown->SetActive(marked);
 }
 
@@ -33,7 +35,7 @@ void Label(ui::Button& button, const std::string& text) {
 
 Player* SpawnPlayer::NightPlayer() const {
   const auto& order = gameplayManager->nightOrder;
-  const int turn = gameplayManager->playerTurn;
+  const int turn = gameplayManager->state().playerTurn;
   return turn >= 0 && turn < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(turn)] : nullptr;
 }
 
@@ -41,17 +43,20 @@ bool SpawnPlayer::TapNightGuess(Player& token) {
   const Player* current = NightPlayer();
   if (!current || &token == current) return false;
   // A SANE player marks the funniest player with a clown, a WILD player his partner with a handshake.
-  const bool sane = current->goodOrientation;
+  const bool sane = current->state().goodOrientation;
   ChooseOne(token, {sane ? &Player::clown : &Player::handshake,
-                    &Player::cultGuess,
-                    {&Player::cultGuess},
+                    &rules::PlayerState::cultGuess,
+                    {&rules::PlayerState::cultGuess},
                     sane ? nightGuessGuessButton_ : nightGuessSubmitButton_});
   return true;
 }
 
 bool SpawnPlayer::TapFunnySwap(Player& token) {
-  if (&token == NightPlayer() || !token.alive) return false;
-  ChooseOne(token, {&Player::clown, &Player::funnySwap, {&Player::funnySwap}, saneFunnySwapOkButton_});
+  if (&token == NightPlayer() || !token.state().alive) return false;
+  ChooseOne(token, {&Player::clown,
+                    &rules::PlayerState::funnySwap,
+                    {&rules::PlayerState::funnySwap},
+                    saneFunnySwapOkButton_});
   return true;
 }
 
@@ -59,18 +64,19 @@ bool SpawnPlayer::TapFunnySwap(Player& token) {
 // earlier keeps his other flags, and must be as easy to mark as any other token.
 void SpawnPlayer::TapNightKill(Player& token) {
   const Player* current = NightPlayer();
-  if (!current || !token.alive) return;
-  if (!gameplayManager->cultistsCanKillThemselves &&
-      (&token == current || token.cultNumber == current->cultNumber))
+  if (!current || !token.state().alive) return;
+  if (!gameplayManager->state().options.cultistsCanKillThemselves &&
+      (&token == current || token.state().cultNumber == current->state().cultNumber))
     return;
-  ChooseOne(token, {&Player::select,
-                    &Player::marked3,
-                    {&Player::markedForKill, &Player::marked2, &Player::marked3},
-                    cultistsGuessResultButton_});
+  ChooseOne(token,
+            {&Player::select,
+             &rules::PlayerState::marked3,
+             {&rules::PlayerState::markedForKill, &rules::PlayerState::marked2, &rules::PlayerState::marked3},
+             cultistsGuessResultButton_});
 }
 
 void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
-  if (token.*choice.held) {
+  if (token.state().*choice.held) {
     Mark(token, choice.marker, choice.flags, false);
     choice.button.interactable = false;
     Label(choice.button, localization_ ? localization_->Text("pickPlayerString") : std::string());

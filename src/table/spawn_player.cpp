@@ -70,7 +70,7 @@ core::Sequence SpawnPlayer::TapSequence() {
   const ui::PointerState& pointer = canvas_.pointer();
   if (!pointer.overWidget || !pointer.selected) co_return;
   if (PlayerToSpawn* card = CardOf(pointer.selected)) {
-    if (!card->seated() && gameplayManager->movePlayers) PickCard(*card);
+    if (!card->seated() && gameplayManager->state().movePlayers) PickCard(*card);
   } else if (Player* token = TokenOf(pointer.selected)) {
     TapToken(*token);
   }
@@ -91,22 +91,22 @@ void SpawnPlayer::PickCard(PlayerToSpawn& card) {
 void SpawnPlayer::TapToken(Player& token) {
   selectedToken_ = &token;
   selectedCard_ = nullptr;
-  if (gameplayManager->movePlayers) {
+  if (gameplayManager->state().movePlayers) {
     movePlayer = true;
     FreeOwnSeat(token);
     token.token().sortingOrder = 1;
   }
-  if (gameplayManager->writeWordsBool) gameplayManager->WriteOrEditWord();
-  if (gameplayManager->killPlayers && !ToggleForLynching(token)) return;
-  if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
-  if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
-  if (gameplayManager->markForKill) TapNightKill(token);
+  if (gameplayManager->state().writeWordsBool) gameplayManager->WriteOrEditWord();
+  if (gameplayManager->state().killPlayers && !ToggleForLynching(token)) return;
+  if (gameplayManager->state().nightGuessBool && !TapNightGuess(token)) return;
+  if (gameplayManager->state().funnySwap && !TapFunnySwap(token)) return;
+  if (gameplayManager->state().markForKill) TapNightKill(token);
   TapInSuddenDeath();
 }
 
 // The day vote's selection; the dead cannot be chosen, and a tap on one stops there.
 bool SpawnPlayer::ToggleForLynching(Player& token) {
-  if (!token.alive) return false;
+  if (!token.state().alive) return false;
   const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
   const bool selected = it == playersForLynching.end();
   if (selected) {
@@ -121,8 +121,10 @@ bool SpawnPlayer::ToggleForLynching(Player& token) {
 
 // With one of the two actions armed, a tap applies it; unarmed, the token's own hold decides.
 void SpawnPlayer::TapInSuddenDeath() {
-  if (!gameplayManager->suddenDeathBool || gameplayManager->handshake == gameplayManager->panic) return;
-  if (gameplayManager->handshake) {
+  if (!gameplayManager->state().suddenDeathBool ||
+      gameplayManager->state().handshake == gameplayManager->state().panic)
+    return;
+  if (gameplayManager->state().handshake) {
     Handshake();
   } else {
     Panic();
@@ -136,19 +138,19 @@ void SpawnPlayer::SelectPlayer(Player& player) {
 
 void SpawnPlayer::Handshake() {
   Player* player = selectedToken_;
-  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
-  player->suddenDeath = !player->suddenDeath;
-  if (player->handshake) player->handshake->SetActive(player->suddenDeath);
-  if (player->suddenDeath) gameplayManager->DetermineWinner(false);
+  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool) return;
+  player->state().suddenDeath = !player->state().suddenDeath;
+  if (player->handshake) player->handshake->SetActive(player->state().suddenDeath);
+  if (player->state().suddenDeath) gameplayManager->DetermineWinner(false);
 }
 
 void SpawnPlayer::Panic() {
   Player* player = selectedToken_;
-  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
-  player->alive = false;
-  player->panicked = true;
+  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool) return;
+  player->state().alive = false;
+  player->state().panicked = true;
   // A player who is out takes his handshake offer with him.
-  player->suddenDeath = false;
+  player->state().suddenDeath = false;
   if (player->handshake) player->handshake->SetActive(false);
   if (player->select) player->select->SetActive(false);
   if (player->cover) {
@@ -198,7 +200,7 @@ void SpawnPlayer::DropCard(ui::Vec2 point) {
     return;
   }
   cardOfToken_[&token]->MarkSeated(true);
-  gameplayManager->players.push_back(&token);
+  gameplayManager->SeatPlayer(token);
   gameplayManager->RefreshStartButton();
 }
 
@@ -241,7 +243,7 @@ void SpawnPlayer::Unseat(Player& token) {
     it->second->MarkSeated(false);
     cardOfToken_.erase(it);
   }
-  std::erase(gameplayManager->players, &token);
+  gameplayManager->UnseatPlayer(token);
   std::erase(playersForLynching, &token);
   for (Player** link : {&lastPlayerSelected, &selectedToken_, &currentPlayer}) {
     if (*link == &token) *link = nullptr;
@@ -329,7 +331,7 @@ ui::Vec2 SpawnPlayer::UnseatPoint() const { return seatingList_.WorldCenter(); }
 
 const core::Reflectable* SpawnPlayer::SeatedPlayer(std::string_view player) const {
   for (const Player* token : gameplayManager->players) {
-    if (token->playerName == player && token->currentSeat) return token;
+    if (token->state().playerName == player && token->currentSeat) return token;
   }
   return nullptr;
 }

@@ -1,0 +1,125 @@
+// The local game as the rules see it: the options, every player's role, words, choices and marks,
+// and the state of the day, the night and the endgame, as one plain value without any screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ww::rules {
+
+inline constexpr int kSeats = 16;
+inline constexpr int kMaximumTeams = 6;
+
+// A player is his place in GameState::players, the seating order; kNobody stands for no player.
+using PlayerIndex = int;
+inline constexpr PlayerIndex kNobody = -1;
+
+// The funniest-player powers of the options, by selector entry.
+enum class FunniestPower { None = 0, NightChance = 1, ExtraIQ = 2, FunnySwap = 3 };
+
+struct Options {
+  int numberOfCults = 0;
+  int numberOfMinimumPlayers = 4;
+  // The number of common words, 1 or 2; 0 draws none.
+  int difficulty = 0;
+  bool sameCommonWord = true;
+  int funniestPlayerPower = 0;
+  bool cultistsCanKillThemselves = true;
+
+  FunniestPower power() const { return static_cast<FunniestPower>(funniestPlayerPower); }
+};
+
+struct PlayerState {
+  std::string playerName;  // the library name in upper case
+  std::string orientation;
+  std::string firstWord;
+  std::string secondWord;
+  int cultNumber = 0;
+  bool goodOrientation = false;
+  bool alive = true;
+  bool cultGuess = false;
+  bool funnySwap = false;
+  bool markedForKill = false;
+  std::vector<int> cultsGuessed;
+  bool suddenDeath = false;
+  bool partnerGuessed = false;
+  PlayerIndex playerMarkedForKill = kNobody;
+  bool marked = false;
+  bool marked2 = false;
+  bool marked3 = false;
+  int markedByCultNum = 0;
+  bool panicked = false;
+  bool skipPlayer = false;
+  std::vector<PlayerIndex> partnerGuesses;
+  std::vector<PlayerIndex> cultGuesses;
+  bool firstRoundGuessedRight = false;
+  bool lastRoundGuessedRight = false;
+  bool partnerGuessedInFirstRound = false;
+  int timesGuessed = 0;
+  int funniestPlayerPowerUsed = 0;
+  bool skippedNightKill = false;
+  PlayerIndex funnySwappingPlayer = kNobody;
+  bool extraIQ = false;
+  int playerNumInCult = 0;
+};
+
+struct GameState {
+  Options options;
+  std::vector<PlayerState> players;  // in seating order
+  // Every player in table order from the first seated one; the dead stay in it.
+  std::vector<PlayerIndex> nightOrder;
+  int playerTurn = 0;
+  int dayNum = 1;
+  bool day = true;
+  bool movePlayers = true;
+  bool writeWordsBool = false;
+  bool killPlayers = false;
+  bool nightGuessBool = false;
+  bool markForKill = false;
+  bool funnySwap = false;
+  bool suddenDeathBool = false;
+  bool handshake = false;
+  bool panic = false;
+  bool cantKill = false;
+  bool gameEnded = false;
+  bool correctGuess = false;
+
+  // The dictionary in file order; drawn entries are removed.
+  std::vector<std::string> words;
+  // Every word drawn in this game, so that none is dealt twice.
+  std::vector<std::string> drawnWords;
+  std::vector<std::string> secretWords;
+  std::vector<std::string> badOrientations;
+  std::vector<std::string> goodOrientations{"SANE"};
+  // Per WILD team, at team - 1: 0 nobody, 0.5 one, 1 both partners have recognised each other.
+  std::vector<float> cultistsGuesses;
+  std::vector<int> playerNums;
+  std::vector<int> badPlayers;
+  std::string firstCommonWord;
+  std::string secondCommonWord;
+
+  std::vector<PlayerIndex> playersToKillFrom;
+  std::vector<PlayerIndex> playersKilledByCultists;
+  std::vector<std::string> playersKilledNames;
+  PlayerIndex funniestPlayer = kNobody;
+
+  int failedAccusations = 0;
+  int votesNeeded = 0;
+  int accusedPlayerVotes = 0;
+  PlayerIndex playerStartedAccusation = kNobody;
+
+  PlayerIndex firstHandshakePlayer = kNobody;
+  PlayerIndex secondHandshakePlayer = kNobody;
+
+  PlayerState& at(PlayerIndex player) { return players[static_cast<std::size_t>(player)]; }
+  const PlayerState& at(PlayerIndex player) const { return players[static_cast<std::size_t>(player)]; }
+};
+
+// Facts about the table that every rule asks for, over the night order.
+int LivingPlayers(const GameState& game);
+// The members of a WILD team in night order, living or dead.
+std::vector<PlayerIndex> TeamMembers(const GameState& game, int team);
+// At least one member of the team is alive.
+bool CultAlive(const GameState& game, int team);
+
+}  // namespace ww::rules
