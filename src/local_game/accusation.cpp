@@ -33,6 +33,7 @@ void GameplayManager::AccuseFalse() { accuse = false; }
 
 void GameplayManager::AccusePlayer(Player& player) {
   if (!seating_ || !player.state().alive) return;
+  EnterPhase(rules::Phase::Accusation);
   ShowTopBar(false);
   if (accused_) accused_->Remove();
   for (const auto& vote : accuseVotes_) vote->Remove();
@@ -116,6 +117,7 @@ void GameplayManager::SkipAccusationButton() {
 }
 
 void GameplayManager::CloseAccusation() {
+  if (state_.phase == rules::Phase::Accusation) EnterPhase(rules::Phase::DayVote);
   accusedPlayerTimer = false;
   dayScreen_->accusation.SetActive(false);
   if (tenSecondsSource) tenSecondsSource->Stop();

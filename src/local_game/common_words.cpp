@@ -107,6 +107,7 @@ void GameplayManager::ChangeCommonWordOkButton() {
   screens_->changeCommonWord.SetActive(false);
   // An edit still open when the choice closes no longer has a word to change.
   changeCommonWordKeyboard.reset();
+  EnterPhase(rules::Phase::Meeting);
   state_.playerTurn = 0;
   PlayerMeeting();
 }

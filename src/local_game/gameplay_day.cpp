@@ -109,14 +109,13 @@ void GameplayManager::StartLaterDay() {
   s.playerMeeting.SetActive(false);
   ShowDayStartOfLaterDay();
   s.startUp.SetActive(false);
-  state_.nightGuessBool = false;
   d.words2.SetActive(true);
   d.writeWordsBackground.sprite = d.writeWords2DaySprite.sprite;
   d.writeWordsBackground.picture = d.writeWords2DaySprite.picture;
   d.writeWordsBackground.color = d.writeWords2DaySprite.color;
   d.writeWordsHeaderText.text = Text("writeWordsDay2String");
   state_.playerTurn = 0;
-  state_.day = true;
+  EnterPhase(rules::Phase::Morning);
   if (!state_.options.sameCommonWord) SetWord();
   state_.failedAccusations = 0;
 }
@@ -136,7 +135,7 @@ void GameplayManager::ShowDayStartOfLaterDay() {
 void GameplayManager::StartTimerButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  state_.nightGuessBool = false;
+  EnterPhase(rules::Phase::DayWords);
   s.dayStart.SetActive(false);
   s.timer.SetActive(true);
   // The common words stay in sight while the words are written.
@@ -144,7 +143,6 @@ void GameplayManager::StartTimerButton() {
   time = kWritingSeconds;
   timerActive = true;
   PlaySound(daySounds_->timerStart);
-  state_.writeWordsBool = true;
   d.skipButtonText.text = Text("finalizeWordsString");
   d.timerSkipButton.SetActive(true);
   d.timerText.text = std::to_string(std::lround(time));
@@ -204,9 +202,7 @@ void GameplayManager::SkipTimerButton() {
 void GameplayManager::WriteWordsNextButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  state_.movePlayers = false;
-  state_.writeWordsBool = false;
-  state_.killPlayers = true;
+  EnterPhase(rules::Phase::DayVote);
   // A word still being typed would cover the plate just revealed.
   keyboard.reset();
   writingPlayer_ = nullptr;
@@ -215,7 +211,6 @@ void GameplayManager::WriteWordsNextButton() {
     panel->SetActive(false);
   d.voting.SetActive(true);
   d.magnifyDayVoteButtons.SetActive(true);
-  state_.nightGuessBool = false;
   RevealWords();
   if (AllWildsShocked()) {
     SaneTeamWins();
@@ -282,6 +277,7 @@ void GameplayManager::EndShock(std::size_t shocked) {
   } else if (living == 1) {
     LastPlayerSideWins();
   } else {
+    EnterPhase(rules::Phase::VoteSummary);
     SaveData(true);
     if (shocked == 1) StartDayLynchSequence();
   }
@@ -290,6 +286,7 @@ void GameplayManager::EndShock(std::size_t shocked) {
 void GameplayManager::EqualVotesButton() {
   DayScreen& d = *dayScreen_;
   CloseMagnifiedViewForVote();
+  EnterPhase(rules::Phase::VoteSummary);
   d.voting.SetActive(false);
   d.voteSummary.SetActive(true);
   d.voteSummaryText.text = Text("nightIsComingString");
@@ -305,12 +302,12 @@ void GameplayManager::VoteSummaryOkButton() {
   SetVoteButtons(0);
   if (shockedInVote_ >= 2) {
     // Several shocked at once: the same day's vote goes on.
+    EnterPhase(rules::Phase::DayVote);
     d.voting.SetActive(true);
     SaveData(true);
     return;
   }
-  state_.day = false;
-  state_.killPlayers = false;
+  EnterPhase(rules::Phase::Night);
   d.magnifyDayVoteButtons.SetActive(false);
   for (Player* player : players) {
     if (player->nameText) player->nameText->text = player->state().playerName;

@@ -107,10 +107,7 @@ void GameplayManager::BeginSuddenDeath(bool afterShock) {
   e.suddenDeath.SetActive(true);
   e.magnifyDayVoteButtons.SetActive(false);
   e.magnifySuddenDeathButtons.SetActive(true);
-  state_.suddenDeathBool = true;
-  state_.killPlayers = false;
-  state_.nightGuessBool = false;
-  state_.markForKill = false;
+  EnterPhase(rules::Phase::SuddenDeath);
   for (Player* player : nightOrder) {
     Show(player->headerText, false);
     if (!afterShock) continue;
@@ -206,11 +203,8 @@ void GameplayManager::GameEnd(bool /*good*/) {
   e.suddenDeath.SetActive(false);
   HidePhasePanels();
   e.gameSummary.SetActive(true);
-  state_.suddenDeathBool = false;
   // The summary is final: no tap on a token chooses anything any more.
-  state_.killPlayers = state_.nightGuessBool = state_.markForKill = state_.funnySwap = state_.writeWordsBool =
-      false;
-  state_.handshake = state_.panic = false;
+  EnterPhase(rules::Phase::Summary);
   // The magnified row would cover the summary.
   if (magnifiedBool) Magnifier();
   for (Player* player : nightOrder) ShowRoleAtSummary(*player);

@@ -256,6 +256,12 @@ void GameplayManager::UnseatPlayer(Player& player) {
   BindPlayerStates();
 }
 
+void GameplayManager::EnterPhase(rules::Phase phase) {
+  if (rules::MoveTo(state_, phase)) return;
+  Log("the game cannot go from " + std::string(rules::PhaseName(state_.phase)) + " to " +
+      std::string(rules::PhaseName(phase)));
+}
+
 // Seating moves the game state's records: every seated player looks at his place again.
 void GameplayManager::BindPlayerStates() {
   for (std::size_t i = 0; i < players.size(); ++i) players[i]->BindState(state_.players[i]);
@@ -285,14 +291,15 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("nightOrder", nightOrder)
       .Add("playerTurn", state_.playerTurn)
       .Add("dayNum", state_.dayNum)
-      .Add("day", state_.day)
-      .Add("movePlayers", state_.movePlayers)
-      .Add("writeWordsBool", state_.writeWordsBool)
-      .Add("killPlayers", state_.killPlayers)
+      .Add("phase", rules::PhaseName(state_.phase))
+      .Add("day", state_.day())
+      .Add("movePlayers", state_.movePlayers())
+      .Add("writeWordsBool", state_.writeWordsBool())
+      .Add("killPlayers", state_.killPlayers())
       .Add("nightGuessBool", state_.nightGuessBool)
       .Add("markForKill", state_.markForKill)
       .Add("funnySwap", state_.funnySwap)
-      .Add("suddenDeathBool", state_.suddenDeathBool)
+      .Add("suddenDeathBool", state_.suddenDeathBool())
       .Add("handshake", state_.handshake)
       .Add("panic", state_.panic)
       .Add("cantKill", state_.cantKill)

@@ -172,6 +172,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // A token takes its seat at the table, or leaves it; the game state follows the seating.
   void SeatPlayer(Player& player);
   void UnseatPlayer(Player& player);
+  // Moves the game on to a phase; a move the phase table does not allow is logged and not made.
+  void EnterPhase(rules::Phase phase);
 
   int languageNum = 0;
   std::vector<Player*> players;

@@ -67,15 +67,12 @@ void GameplayManager::AdvanceDay() {
 // Every living team has found itself: no more words, the vote is open.
 void GameplayManager::OpenDayVoteMorning() {
   NightScreens& n = *night_;
-  state_.movePlayers = false;
-  state_.killPlayers = true;
   n.writeWords.SetActive(false);
   screens_->startUp.SetActive(false);
   n.voting.SetActive(true);
   dayScreen_->magnifyDayVoteButtons.SetActive(true);
   n.nightGuess.SetActive(false);
   n.nightGuessCultResponse.SetActive(false);
-  state_.nightGuessBool = false;
   for (Player* token : nightOrder) ShowMarker(token->status, false);
   CoverTheDead();
 }
@@ -88,7 +85,7 @@ void GameplayManager::StartDayVoteMorning() {
   n.cultistsGuessSummary.SetActive(false);
   screens_->playerMeeting.SetActive(false);
   state_.playerTurn = 0;
-  state_.day = true;
+  EnterPhase(rules::Phase::DayVote);
   if (!state_.options.sameCommonWord) SetWord();
   state_.failedAccusations = 0;
 }

@@ -34,7 +34,6 @@ void GameplayManager::NightGuess() {
   n.nightGuessSubmitButton.interactable = false;
   n.nightGuessGuessButton.interactable = false;
   ShowNightConfirm(player);
-  state_.killPlayers = false;
   state_.nightGuessBool = true;
   ClearNightMarkers();
   ShowMarker(player.status, true);

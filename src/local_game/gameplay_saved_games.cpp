@@ -57,12 +57,10 @@ void GameplayManager::StartLoadedGame() {
     ShowPopup("loadFailedHeaderString", refusal.c_str());
     return;
   }
-  state_.movePlayers = false;
   StartGame();
-  if (nightOrder.size() != players.size()) {
+  if (state_.phase == rules::Phase::Setup) {
     // The start refused (a word list too short for the options says so on the setup screen).
     Log("the saved game cannot start at this table");
-    state_.movePlayers = true;
     loadGame_->load = false;
     return;
   }
@@ -86,7 +84,7 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
 // What the slot does not keep but its flags tell: the role screen is skipped from the first night
 // on, and a meeting on screen shows the player whose turn it is, with that player's role.
 void GameplayManager::ResumeMeeting() {
-  skipRoleScreen = !state_.day || state_.dayNum > 1;
+  skipRoleScreen = !state_.day() || state_.dayNum > 1;
   if (!screens_->playerMeeting.activeSelf || state_.playerTurn >= static_cast<int>(nightOrder.size())) return;
   const Player& player = *nightOrder[static_cast<std::size_t>(state_.playerTurn)];
   FillMeeting(player);
@@ -96,7 +94,7 @@ void GameplayManager::ResumeMeeting() {
 // The writing time left is not in the slot: a writing loaded from it goes on as after the timer
 // ran out, until the finalize button ends it.
 void GameplayManager::ResumeWriting() {
-  if (!state_.writeWordsBool) return;
+  if (!state_.writeWordsBool()) return;
   DayScreen& d = *dayScreen_;
   timerActive = false;
   time = 0;
@@ -121,7 +119,7 @@ void GameplayManager::ResumeOpenChoice() {
 // partner tapped before the save is not kept either, so the swap is open again with no pick.
 void GameplayManager::ResumeNightChoice() {
   const Player* player = NightPlayer();
-  if (state_.day || !player) return;
+  if (state_.day() || !player) return;
   const NightScreens& n = *night_;
   if (!n.nightGuess.activeSelf && !n.nightGuessCultResponse.activeSelf && !n.saneFunnySwap.activeSelf) return;
   ShowNightConfirm(*player);
@@ -135,9 +133,9 @@ void GameplayManager::ResumeNightChoice() {
 // end of the day's vote, the sudden death's while it lasts.
 void GameplayManager::ResumeMagnifiedButtons() {
   EndgameScreen& e = *endgame_;
-  e.magnifyDayVoteButtons.SetActive(state_.day && !state_.suddenDeathBool &&
+  e.magnifyDayVoteButtons.SetActive(state_.day() && !state_.suddenDeathBool() &&
                                     (e.voting.activeSelf || e.voteSummary.activeSelf));
-  e.magnifySuddenDeathButtons.SetActive(state_.suddenDeathBool);
+  e.magnifySuddenDeathButtons.SetActive(state_.suddenDeathBool());
 }
 
 // How many players the vote summary on screen names is not in the slot, but its text is: the

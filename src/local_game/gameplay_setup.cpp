@@ -99,8 +99,6 @@ core::Sequence GameplayManager::StartUpSequence() {
   loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
   state_.failedAccusations = 0;
   state_.nightGuessBool = false;
-  state_.day = true;
-  state_.movePlayers = true;
   state_.dayNum = 1;
   ReadOptions();
   SetStartUp();

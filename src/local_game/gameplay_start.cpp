@@ -12,15 +12,14 @@ namespace ww::local_game {
 
 void GameplayManager::StartGame() {
   // Never a game with a token off its seat, nor one that would draw from a list too short for it.
-  if (!AllPlayersSeated() || !CheckWordList()) return;
-  state_.movePlayers = false;
+  if (!AllPlayersSeated() || !CheckWordList() || players.size() < 3) return;
+  EnterPhase(rules::Phase::CommonWord);
   Screens& s = *screens_;
   for (ui::Widget* button : {&s.zoomWordsButton, &s.sceneViewButton, &s.normalViewButton, &s.saveGameButton})
     button->SetActive(true);
   if (seating_) seating_->FreezeSeatingList();
   SetSecretWords();
   state_.playerTurn = 0;
-  if (players.size() < 3) return;
   DealRoles();
   BuildNightOrder();
   SavePositions();

@@ -24,6 +24,7 @@ void GameplayManager::EndNightTurns() {
     for (ui::Widget* marker : {token->select, token->cover, token->clown}) ShowMarker(marker, false);
   }
   KillPlayerByCultists();
+  EnterPhase(rules::Phase::NightReport);
   NightScreens& n = *night_;
   screens_->playerMeeting.SetActive(false);
   n.cultistsGuessSummary.SetActive(true);

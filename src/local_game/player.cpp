@@ -84,14 +84,15 @@ void Player::DetachState() {
 }
 
 void Player::Update() {
-  canChangeWords = gameplayManager && gameplayManager->state().killPlayers;
+  canChangeWords = gameplayManager && gameplayManager->state().killPlayers();
   ShowWordEditControls(canChangeWords);
   HoldInSuddenDeath();
 }
 
 void Player::FixedUpdate() {
   if (keyboard && keyboard->status != services::KeyboardHandle::Status::Visible) CompleteWordEdit();
-  if (suddenDeathBar) suddenDeathBar->SetActive(gameplayManager && gameplayManager->state().suddenDeathBool);
+  if (suddenDeathBar)
+    suddenDeathBar->SetActive(gameplayManager && gameplayManager->state().suddenDeathBool());
 }
 
 void Player::SetWinner() {
@@ -109,7 +110,7 @@ void Player::SuddenDeathClick() {
 void Player::HoldInSuddenDeath() {
   if (!gameplayManager) return;
   const rules::GameState& game = gameplayManager->state();
-  if (!game.suddenDeathBool || game.handshake || game.panic) return;
+  if (!game.suddenDeathBool() || game.handshake || game.panic) return;
   if (!state().alive || !suddenDeathClicked) return;
   time += static_cast<float>(app().clock().deltaTime);
   if (time > kTapSeconds && suddenDeathBar) suddenDeathBar->fillAmount = time - kTapSeconds;

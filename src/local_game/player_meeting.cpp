@@ -15,7 +15,7 @@ const ui::Color kWildWord{1, 0, 0, 1};
 void GameplayManager::PlayerMeeting() {
   state_.markForKill = false;
   if (state_.playerTurn >= static_cast<int>(nightOrder.size())) {
-    if (state_.day) {
+    if (state_.day()) {
       EndRoleMeeting();
     } else {
       EndNightTurns();
@@ -39,7 +39,7 @@ void GameplayManager::PlayerMeeting() {
   }
   FillMeeting(player);
   PrepareRoleScreen(player);
-  if (!state_.day) skipRoleScreen = true;
+  if (!state_.day()) skipRoleScreen = true;
   SaveData(true);
 }
 
@@ -69,9 +69,9 @@ void GameplayManager::FillMeeting(const Player& player) {
 // tell the table which of the two is going on.
 void GameplayManager::ShowMeetingTime() {
   Screens& s = *screens_;
-  s.meetingNight.SetActive(!state_.day);
+  s.meetingNight.SetActive(!state_.day());
   s.nightHeaderText.text =
-      state_.day ? std::string() : Text("nightHeaderString") + " " + std::to_string(state_.dayNum);
+      state_.day() ? std::string() : Text("nightHeaderString") + " " + std::to_string(state_.dayNum);
 }
 
 void GameplayManager::PrepareRoleScreen(const Player& player) {
@@ -116,7 +116,7 @@ core::Sequence GameplayManager::SkipNightRoles() {
 }
 
 void GameplayManager::PlayerMeetingOkButton() {
-  if (!state_.day) {
+  if (!state_.day()) {
     NightGuess();
     return;
   }
@@ -137,7 +137,7 @@ void GameplayManager::EndRoleMeeting() {
   s.dayStart.SetActive(true);
   s.commonWordContent.rect.position.y = 0;
   s.startUp.SetActive(false);
-  state_.nightGuessBool = false;
+  EnterPhase(rules::Phase::Morning);
   s.commonWordOtherText.text = DayText();
   SaveData(true);
 }

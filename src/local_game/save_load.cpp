@@ -172,11 +172,11 @@ const roster::Slot& SaveLoad::Capture() {
   c.playerTurn = game.playerTurn;
   c.correctGuess = game.correctGuess;
   c.dayNum = game.dayNum;
-  c.killPlayers = game.killPlayers;
+  c.killPlayers = game.killPlayers();
   c.nightGuessBool = game.nightGuessBool;
   c.markForKill = game.markForKill;
-  c.day = game.day;
-  c.suddenDeathBool = game.suddenDeathBool;
+  c.day = game.day();
+  c.suddenDeathBool = game.suddenDeathBool();
   AssignStates(c.ui, g.uiElements, ControllerState);
   return slot;
 }
@@ -243,6 +243,7 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
   for (std::size_t i = 0; i < slot.players.size(); ++i)
     ApplyPlayer(*gameplayManager->players[i], slot.players[i]);
   ApplyController(slot.gameplayManager);
+  RestorePhase(slot.gameplayManager);
   RestoreWords();
   RestoreTeamRecognition();
   RestoreFunniestCount();
@@ -298,11 +299,42 @@ void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
 // the words written so far lost and the finalize button to end it.
 void SaveLoad::RestoreWords() {
   GameplayManager& g = *gameplayManager;
-  g.state().writeWordsBool = std::any_of(
-      g.uiElements.begin(), g.uiElements.end(),
-      [](const ui::Widget* element) { return element->name() == "timer" && element->activeSelf; });
-  if (g.state().writeWordsBool) return;
+  if (g.state().writeWordsBool()) return;
   for (Player* player : g.players) RestoreWords(*player);
+}
+
+bool SaveLoad::Shown(std::string_view panel) const {
+  const std::vector<ui::Widget*>& elements = gameplayManager->uiElements;
+  return std::any_of(elements.begin(), elements.end(), [&](const ui::Widget* element) {
+    return element->name() == panel && element->activeSelf;
+  });
+}
+
+// The slot keeps the flags the phase gives and the panels on screen, which together tell the phase;
+// it is restored as it was, not moved to. A flag the slot does not hold keeps the value a game
+// that has just started has.
+void SaveLoad::RestorePhase(const SlotController& saved) {
+  rules::GameState& game = gameplayManager->state();
+  using rules::Phase;
+  const bool day = saved.day.value_or(true);
+  game.endgameByDay = day;
+  if (saved.suddenDeathBool.value_or(false)) {
+    game.phase = Phase::SuddenDeath;
+  } else if (Shown("gameSummary")) {
+    game.phase = Phase::Summary;
+  } else if (!day) {
+    game.phase = Shown("nextDayStarts") || Shown("cultistsGuessSummary") ? Phase::NightReport : Phase::Night;
+  } else if (saved.killPlayers.value_or(false)) {
+    game.phase = Shown("accusation")    ? Phase::Accusation
+                 : Shown("voteSummary") ? Phase::VoteSummary
+                                        : Phase::DayVote;
+  } else if (Shown("timer")) {
+    game.phase = Phase::DayWords;
+  } else if (Shown("dayStart")) {
+    game.phase = Phase::Morning;
+  } else {
+    game.phase = Shown("playerMeeting") ? Phase::Meeting : Phase::CommonWord;
+  }
 }
 
 void SaveLoad::RestoreWords(Player& player) {
@@ -320,11 +352,8 @@ void SaveLoad::ApplyController(const SlotController& saved) {
   game.dayNum = saved.dayNum;
   const std::pair<bool rules::GameState::*, SlotFlag SlotController::*> flags[] = {
       {&rules::GameState::correctGuess, &SlotController::correctGuess},
-      {&rules::GameState::killPlayers, &SlotController::killPlayers},
       {&rules::GameState::nightGuessBool, &SlotController::nightGuessBool},
-      {&rules::GameState::markForKill, &SlotController::markForKill},
-      {&rules::GameState::day, &SlotController::day},
-      {&rules::GameState::suddenDeathBool, &SlotController::suddenDeathBool}};
+      {&rules::GameState::markForKill, &SlotController::markForKill}};
   for (const auto& [field, flag] : flags) Restore(game.*field, saved.*flag);
   const bool nightPlayer = game.playerTurn < static_cast<int>(g.nightOrder.size());
   const std::size_t states = std::min(g.uiElements.size(), saved.ui.size());
@@ -376,7 +405,7 @@ void SaveLoad::RestoreTeamRecognition() {
 // nights' picks can no longer be told apart and the count starts afresh.
 void SaveLoad::RestoreFunniestCount() {
   rules::GameState& game = gameplayManager->state();
-  if (game.dayNum > 2 || (game.dayNum == 2 && !game.day)) return;
+  if (game.dayNum > 2 || (game.dayNum == 2 && !game.day())) return;
   for (const rules::PlayerState& picker : game.players) {
     for (rules::PlayerIndex picked : picker.cultGuesses) ++game.at(picked).timesGuessed;
   }
@@ -401,7 +430,8 @@ void SaveLoad::ShowChoiceMarkers() {
     if (player->select) player->select->SetActive(game.markForKill && p.marked3);
     if (player->clown) player->clown->SetActive(game.nightGuessBool && saneChooses && p.cultGuess);
     const bool guessMark = game.nightGuessBool && !saneChooses && p.cultGuess;
-    if (player->handshake) player->handshake->SetActive(guessMark || (game.suddenDeathBool && p.suddenDeath));
+    if (player->handshake)
+      player->handshake->SetActive(guessMark || (game.suddenDeathBool() && p.suddenDeath));
   }
 }
 

@@ -50,6 +50,8 @@ class SaveLoad : public core::Behaviour {
   std::string Mismatch(const roster::Slot& slot) const;
   void ApplyPlayer(Player& player, const roster::SlotPlayer& saved);
   void ApplyController(const roster::SlotController& saved);
+  void RestorePhase(const roster::SlotController& saved);
+  bool Shown(std::string_view panel) const;
   void RestoreWords();
   void RestoreWords(Player& player);
   void RestoreTeamRecognition();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/phase.h"
+
 namespace ww::rules {
 
 inline constexpr int kSeats = 16;
@@ -70,14 +72,15 @@ struct GameState {
   std::vector<PlayerIndex> nightOrder;
   int playerTurn = 0;
   int dayNum = 1;
-  bool day = true;
-  bool movePlayers = true;
-  bool writeWordsBool = false;
-  bool killPlayers = false;
+  Phase phase = Phase::Setup;
+  // Whether the sudden death, and the summary after it, began by day (after a shock) or in a
+  // morning: the day flag keeps what it was.
+  bool endgameByDay = true;
+  // The choice open in a night turn: a funniest pick or partner guess, a victim, a swap partner.
   bool nightGuessBool = false;
   bool markForKill = false;
   bool funnySwap = false;
-  bool suddenDeathBool = false;
+  // The sudden death's armed action.
   bool handshake = false;
   bool panic = false;
   bool cantKill = false;
@@ -113,7 +116,19 @@ struct GameState {
 
   PlayerState& at(PlayerIndex player) { return players[static_cast<std::size_t>(player)]; }
   const PlayerState& at(PlayerIndex player) const { return players[static_cast<std::size_t>(player)]; }
+
+  // The flags of the description, as the phase gives them.
+  bool day() const;
+  bool movePlayers() const { return phase == Phase::Setup; }
+  bool writeWordsBool() const { return phase == Phase::DayWords; }
+  // The day vote's taps select players, also while an accusation runs or its summary is shown.
+  bool killPlayers() const;
+  bool suddenDeathBool() const { return phase == Phase::SuddenDeath; }
 };
+
+// Moves the game to another phase when the phase table allows it, and returns whether it did.
+// Leaving the night closes its choices, leaving the sudden death disarms its actions.
+bool MoveTo(GameState& game, Phase to);
 
 // Facts about the table that every rule asks for, over the night order.
 int LivingPlayers(const GameState& game);

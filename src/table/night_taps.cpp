@@ -33,6 +33,14 @@ void Label(ui::Button& button, const std::string& text) {
 
 }  // namespace
 
+// The night's open choice takes the tap; a tap that is not a pick of the guess or the swap stops there.
+void SpawnPlayer::TapInNight(Player& token) {
+  const rules::GameState& game = gameplayManager->state();
+  if (game.nightGuessBool && !TapNightGuess(token)) return;
+  if (game.funnySwap && !TapFunnySwap(token)) return;
+  if (game.markForKill) TapNightKill(token);
+}
+
 Player* SpawnPlayer::NightPlayer() const {
   const auto& order = gameplayManager->nightOrder;
   const int turn = gameplayManager->state().playerTurn;

@@ -17,14 +17,16 @@ PlayersMagnifiedButton::PlayersMagnifiedButton(ui::Button& button, local_game::P
 
 // Accusing closes the magnified view, and with it this button: nothing may follow the call.
 void PlayersMagnifiedButton::AccuseButton() {
-  if (gameplayManager->state().killPlayers) gameplayManager->AccusePlayer(*player);
+  const rules::Phase phase = gameplayManager->state().phase;
+  if (phase == rules::Phase::DayVote || phase == rules::Phase::Accusation)
+    gameplayManager->AccusePlayer(*player);
 }
 
 void PlayersMagnifiedButton::Update(float deltaTime) {
   button_.interactable = player->state().alive;
   const local_game::GameplayManager& manager = *gameplayManager;
-  if (suddenDeathBar) suddenDeathBar->SetActive(manager.state().suddenDeathBool);
-  if (!manager.state().suddenDeathBool || !player->state().alive || !suddenDeathClicked) return;
+  if (suddenDeathBar) suddenDeathBar->SetActive(manager.state().suddenDeathBool());
+  if (!manager.state().suddenDeathBool() || !player->state().alive || !suddenDeathClicked) return;
   if (manager.state().handshake != manager.state().panic) {
     Apply(manager.state().handshake ? &local_game::SeatingTable::Handshake
                                     : &local_game::SeatingTable::Panic);

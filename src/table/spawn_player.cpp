@@ -70,7 +70,7 @@ core::Sequence SpawnPlayer::TapSequence() {
   const ui::PointerState& pointer = canvas_.pointer();
   if (!pointer.overWidget || !pointer.selected) co_return;
   if (PlayerToSpawn* card = CardOf(pointer.selected)) {
-    if (!card->seated() && gameplayManager->state().movePlayers) PickCard(*card);
+    if (!card->seated() && gameplayManager->state().movePlayers()) PickCard(*card);
   } else if (Player* token = TokenOf(pointer.selected)) {
     TapToken(*token);
   }
@@ -88,25 +88,42 @@ void SpawnPlayer::PickCard(PlayerToSpawn& card) {
   playerSelected = true;
 }
 
+// Every tap on a token reaches the choice of the phase the game is in.
 void SpawnPlayer::TapToken(Player& token) {
   selectedToken_ = &token;
   selectedCard_ = nullptr;
-  if (gameplayManager->state().movePlayers) {
-    movePlayer = true;
-    FreeOwnSeat(token);
-    token.token().sortingOrder = 1;
+  switch (gameplayManager->state().phase) {
+    case rules::Phase::Setup:
+      PickUpToken(token);
+      break;
+    case rules::Phase::DayWords:
+      gameplayManager->WriteOrEditWord();
+      break;
+    case rules::Phase::DayVote:
+    case rules::Phase::Accusation:
+    case rules::Phase::VoteSummary:
+      ToggleForLynching(token);
+      break;
+    case rules::Phase::Night:
+      TapInNight(token);
+      break;
+    case rules::Phase::SuddenDeath:
+      TapInSuddenDeath();
+      break;
+    default:
+      break;
   }
-  if (gameplayManager->state().writeWordsBool) gameplayManager->WriteOrEditWord();
-  if (gameplayManager->state().killPlayers && !ToggleForLynching(token)) return;
-  if (gameplayManager->state().nightGuessBool && !TapNightGuess(token)) return;
-  if (gameplayManager->state().funnySwap && !TapFunnySwap(token)) return;
-  if (gameplayManager->state().markForKill) TapNightKill(token);
-  TapInSuddenDeath();
 }
 
-// The day vote's selection; the dead cannot be chosen, and a tap on one stops there.
-bool SpawnPlayer::ToggleForLynching(Player& token) {
-  if (!token.state().alive) return false;
+void SpawnPlayer::PickUpToken(Player& token) {
+  movePlayer = true;
+  FreeOwnSeat(token);
+  token.token().sortingOrder = 1;
+}
+
+// The day vote's selection; the dead cannot be chosen.
+void SpawnPlayer::ToggleForLynching(Player& token) {
+  if (!token.state().alive) return;
   const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
   const bool selected = it == playersForLynching.end();
   if (selected) {
@@ -116,14 +133,11 @@ bool SpawnPlayer::ToggleForLynching(Player& token) {
   }
   if (token.select) token.select->SetActive(selected);
   gameplayManager->SetVoteButtons(playersForLynching.size());
-  return true;
 }
 
 // With one of the two actions armed, a tap applies it; unarmed, the token's own hold decides.
 void SpawnPlayer::TapInSuddenDeath() {
-  if (!gameplayManager->state().suddenDeathBool ||
-      gameplayManager->state().handshake == gameplayManager->state().panic)
-    return;
+  if (gameplayManager->state().handshake == gameplayManager->state().panic) return;
   if (gameplayManager->state().handshake) {
     Handshake();
   } else {
@@ -138,7 +152,7 @@ void SpawnPlayer::SelectPlayer(Player& player) {
 
 void SpawnPlayer::Handshake() {
   Player* player = selectedToken_;
-  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool) return;
+  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool()) return;
   player->state().suddenDeath = !player->state().suddenDeath;
   if (player->handshake) player->handshake->SetActive(player->state().suddenDeath);
   if (player->state().suddenDeath) gameplayManager->DetermineWinner(false);
@@ -146,7 +160,7 @@ void SpawnPlayer::Handshake() {
 
 void SpawnPlayer::Panic() {
   Player* player = selectedToken_;
-  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool) return;
+  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool()) return;
   player->state().alive = false;
   player->state().panicked = true;
   // A player who is out takes his handshake offer with him.

@@ -76,7 +76,9 @@ class SpawnPlayer : public core::Behaviour,
   core::Sequence TapSequence();
   void PickCard(roster::PlayerToSpawn& card);
   void TapToken(local_game::Player& token);
-  bool ToggleForLynching(local_game::Player& token);
+  void PickUpToken(local_game::Player& token);
+  void ToggleForLynching(local_game::Player& token);
+  void TapInNight(local_game::Player& token);
   // The night's single choices; false stops the tap.
   struct SingleChoice;
   bool TapNightGuess(local_game::Player& token);

@@ -110,7 +110,7 @@ void PlayIntoTheNight(Device& device, GameplayManager& manager) {
   ASSERT_EQ(Team(manager, 1).size(), 2u);
   ASSERT_EQ(Team(manager, 2).size(), 2u);
   manager.ChangeCommonWordOkButton();
-  manager.state().day = false;
+  manager.state().phase = rules::Phase::Night;
   manager.state().playerTurn = 2;
   manager.state().nightGuessBool = true;
   manager.state().markForKill = true;
@@ -241,8 +241,8 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
     EXPECT_EQ(p->shocked->activeSelf, !k.alive);
     EXPECT_EQ(p->select->activeSelf, k.marked3);
   }
-  EXPECT_FALSE(manager.state().day);
-  EXPECT_FALSE(manager.state().movePlayers);
+  EXPECT_FALSE(manager.state().day());
+  EXPECT_FALSE(manager.state().movePlayers());
   EXPECT_TRUE(manager.state().nightGuessBool);
   EXPECT_TRUE(manager.state().markForKill);
   EXPECT_TRUE(manager.state().correctGuess);
@@ -280,7 +280,7 @@ TEST_F(SavedGames, ACommaInANameSplitsItOnTheWayBack) {
   }
   auto device = NewDevice(names);
   GameplayManager& manager = Open(*device, false);
-  ASSERT_FALSE(manager.state().movePlayers);
+  ASSERT_FALSE(manager.state().movePlayers());
   EXPECT_EQ(Names(manager, Named(manager, "ANA").state().partnerGuesses), (std::vector<std::string>{"CILI"}));
 }
 
@@ -324,7 +324,7 @@ TEST_F(SavedGames, ASlotNoGameCouldHaveWrittenLeavesTheSetup) {
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
       return line.starts_with("save.xml cannot be loaded");
     }));
-    EXPECT_TRUE(manager.state().movePlayers);
+    EXPECT_TRUE(manager.state().movePlayers());
     EXPECT_TRUE(manager.nightOrder.empty());
     EXPECT_FALSE(device->app.FindAs<roster::LoadGame>(roster::LoadGame::kObjectName)->load);
     EXPECT_TRUE(Widget(*device, "popup").activeSelf);
@@ -365,7 +365,7 @@ TEST_F(SavedGames, ASlotOutlivesAWriterKilledInTheMiddleOfASave) {
   }
   auto device = NewDevice();
   GameplayManager& manager = Open(*device, false);
-  EXPECT_FALSE(manager.state().movePlayers);
+  EXPECT_FALSE(manager.state().movePlayers());
   EXPECT_EQ(manager.state().playerTurn, 2);
   EXPECT_TRUE(Widget(*device, "nightGuess").activeSelf);
 }

@@ -88,7 +88,7 @@ click ChangeCommonWordOkButton
       canvas.Require<ui::Widget>(panel).SetActive(false);
     local_game::GameplayManager& manager = Manager();
     for (local_game::Player* player : manager.nightOrder) player->state().timesGuessed = 0;
-    manager.state().day = false;
+    manager.state().phase = rules::Phase::Night;
     manager.state().playerTurn = 0;
     manager.PlayerMeeting();
     Play("frames 1\n");

@@ -58,7 +58,7 @@ class SuddenDeath : public ContentFixture {
   }
 
   void DealRoles() {
-    manager->state().movePlayers = false;
+    manager->state().phase = rules::Phase::DayVote;
     manager->nightOrder = manager->players;
     manager->state().nightOrder = {0, 1, 2, 3};
     for (Player* player : manager->nightOrder) {
@@ -107,8 +107,8 @@ class SuddenDeath : public ContentFixture {
 };
 
 TEST_F(SuddenDeath, BeginsWithTheActionPanelAndThePlayersInIt) {
-  EXPECT_TRUE(manager->state().suddenDeathBool);
-  EXPECT_FALSE(manager->state().killPlayers);
+  EXPECT_TRUE(manager->state().suddenDeathBool());
+  EXPECT_FALSE(manager->state().killPlayers());
   EXPECT_TRUE(Widget("suddenDeath").activeSelf);
   EXPECT_FALSE(Widget("magnifyDayVoteButtons").activeSelf);
   EXPECT_TRUE(Widget("magnifySuddenDeathButtons").activeSelf);
@@ -128,7 +128,7 @@ TEST_F(SuddenDeath, ALoadedSuddenDeathOffersItsOwnMagnifiedButtons) {
   Frames(3);
   manager = device->app.FindAs<GameplayManager>(GameplayManager::kObjectName);
   canvas = device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
-  ASSERT_TRUE(manager->state().suddenDeathBool);
+  ASSERT_TRUE(manager->state().suddenDeathBool());
   EXPECT_TRUE(Widget("suddenDeath").activeSelf);
   EXPECT_FALSE(Widget("magnifyDayVoteButtons").activeSelf);
   EXPECT_TRUE(Widget("magnifySuddenDeathButtons").activeSelf);
@@ -242,7 +242,7 @@ TEST_F(SuddenDeath, AHandshakeWithAWildPlayerEndsTheGameWithTheRolesShown) {
   EXPECT_TRUE(log.Contains("handshaken cult win"));
   EXPECT_EQ(manager->PlayerAt(manager->state().firstHandshakePlayer), &At("ANA"));
   EXPECT_EQ(manager->PlayerAt(manager->state().secondHandshakePlayer), &At("CILI"));
-  EXPECT_FALSE(manager->state().suddenDeathBool);
+  EXPECT_FALSE(manager->state().suddenDeathBool());
   EXPECT_FALSE(Widget("suddenDeath").activeSelf);
   EXPECT_TRUE(Widget("gameSummary").activeSelf);
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, "Team PLUM wins\nFunniest: CILI");
@@ -268,7 +268,7 @@ TEST_F(SuddenDeath, AWildPanicBesideTwoSaneLetsThemPlayOn) {
   At("CILI").state().alive = false;
   Click("panicButtonUI");
   Hold(At("BELA").token(), 0.1);
-  EXPECT_TRUE(manager->state().suddenDeathBool);
+  EXPECT_TRUE(manager->state().suddenDeathBool());
   EXPECT_EQ(Widget<ui::Label>("suddenDeathText").text, "BELA panicked");
   EXPECT_FALSE(Widget("gameSummary").activeSelf);
   // The two SANE players shake hands and win.
