@@ -1,8 +1,8 @@
 // The common words: their draw, the choice screen with its keyboard edits, and its OK.
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
+#include "rules/deal.h"
 
 #include <algorithm>
 
@@ -27,23 +27,19 @@ void GameplayManager::ChangeCommonWord() {
 
 void GameplayManager::SetWord() {
   if (state_.options.difficulty <= 0) return;
-  std::vector<std::string> drawn;
-  for (int i = 0; i < state_.options.difficulty && i < 2; ++i) {
-    auto word = DrawWord(state_.words, app().random(), state_.drawnWords);
-    if (!word) {
-      Log("the word list ran out; the common words stay as they were");
-      return;
-    }
-    drawn.push_back(*word);
+  const auto drawn = rules::DrawCommonWords(state_, app().random());
+  if (!drawn) {
+    Log("the word list ran out; the common words stay as they were");
+    return;
   }
   Screens& s = *screens_;
   if (state_.options.difficulty == 1) {
-    s.onlyOneCommonWord.text = drawn[0];
-    ShowCommonWords(drawn[0], "");
+    s.onlyOneCommonWord.text = (*drawn)[0];
+    ShowCommonWords((*drawn)[0], "");
     return;
   }
-  s.commonWord1.text = state_.firstCommonWord = drawn[0];
-  s.commonWord2.text = state_.secondCommonWord = drawn[1];
+  s.commonWord1.text = state_.firstCommonWord;
+  s.commonWord2.text = state_.secondCommonWord;
   ShowCommonWords(state_.firstCommonWord, state_.secondCommonWord);
   s.commonWordOtherText.rect.position = kOtherTextBelowTwoWords;
 }

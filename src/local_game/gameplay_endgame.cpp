@@ -4,8 +4,8 @@
 #include "local_game/endgame_rules.h"
 #include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/team_colours.h"
 #include "platform/core/app.h"
 
 namespace ww::local_game {

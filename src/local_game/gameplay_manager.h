@@ -234,9 +234,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Shows the setup screen's warning while the word list cannot serve the chosen options.
   bool CheckWordList();
   bool AllPlayersSeated() const;
-  void DealRoles();
   void BuildNightOrder();
-  void NumberTeamMembers();
   // A saved game was asked for: its slot is checked, the game started without new common words
   // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
   void StartLoadedGame();

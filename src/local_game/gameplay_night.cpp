@@ -3,8 +3,8 @@
 // chooses the night's victim.
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/team_colours.h"
 #include "rules/recognition.h"
 
 namespace ww::local_game {

@@ -10,6 +10,7 @@
 #include "local_game/night_screens.h"
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
+#include "rules/deal.h"
 
 namespace ww::local_game {
 namespace {
@@ -72,7 +73,7 @@ void GameplayManager::StartLoadedGame() {
 core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   co_await core::NextFrame();
   saveLoad_->LoadData(slot);
-  NumberTeamMembers();
+  rules::NumberTeamMembers(state_);
   ResumeMeeting();
   ResumeWriting();
   ResumeOpenChoice();

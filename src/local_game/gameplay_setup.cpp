@@ -4,11 +4,12 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/word_list.h"
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "rules/deal.h"
 #include "text/dictionary/dictionary_table.h"
 
 namespace ww::local_game {
@@ -73,15 +74,16 @@ void GameplayManager::ReadWords() {
   state_.words.clear();
   const int dictionary = PrefsOf(*this).GetInt("language", 0);
   const std::string file = "/Dictionaries/" + std::string(text::DictionaryName(dictionary)) + ".txt";
-  if (const auto list = app().Get<services::Storage>().Read(file)) state_.words = text::SplitWordList(*list);
-  distinctWords_ = DistinctWords(state_.words);
+  if (const auto list = app().Get<services::Storage>().Read(file))
+    state_.words = DrawableWords(text::SplitWordList(*list));
+  distinctWords_ = rules::DistinctWords(state_.words);
   wordsRead_ = true;
   CheckWordList();
 }
 
 bool GameplayManager::CheckWordList() {
   // The start needs a secret word per team and the common words, all different.
-  const auto needed = static_cast<std::size_t>(ValidTeams(state_.options.numberOfCults) +
+  const auto needed = static_cast<std::size_t>(rules::ValidTeams(state_.options.numberOfCults) +
                                                std::max(state_.options.difficulty, 0));
   const bool enough = distinctWords_ >= needed;
   // Until the list is read there is nothing to warn about yet.
@@ -113,7 +115,7 @@ core::Sequence GameplayManager::StartUpSequence() {
 
 void GameplayManager::ReadOptions() {
   // A stored 0, or a number of teams the selector does not offer, plays with one team.
-  state_.options.numberOfCults = ValidTeams(PrefsOf(*this).GetInt("cultsNumber", 0));
+  state_.options.numberOfCults = rules::ValidTeams(PrefsOf(*this).GetInt("cultsNumber", 0));
   state_.options.cultistsCanKillThemselves = true;
   WriteSelectorCaptions();
   ReadDifficulty();
@@ -131,10 +133,10 @@ void GameplayManager::ReadDifficulty() {
 
 void GameplayManager::WriteSelectorCaptions() {
   auto& teams = screens_->numberOfCultsDropdown;
-  for (int k = 0; k < kMaximumTeams; ++k) {
+  for (int k = 0; k < rules::kMaximumTeams; ++k) {
     SetOption(teams, static_cast<std::size_t>(k),
-              std::to_string(k + 1) + Text("minimumPlayersString1") + std::to_string(MinimumPlayers(k + 1)) +
-                  Text("minimumPlayersString2"));
+              std::to_string(k + 1) + Text("minimumPlayersString1") +
+                  std::to_string(rules::MinimumPlayers(k + 1)) + Text("minimumPlayersString2"));
   }
   SetOption(screens_->difficultyDropdown, 0, "1 " + Text("recommendedString"));
   SetOption(screens_->commonWordDropdown, 0, Text("sameCommonWordString"));
@@ -145,8 +147,8 @@ void GameplayManager::WriteSelectorCaptions() {
 }
 
 void GameplayManager::SetStartUp() {
-  state_.options.numberOfCults = ValidTeams(state_.options.numberOfCults);
-  state_.options.numberOfMinimumPlayers = MinimumPlayers(state_.options.numberOfCults);
+  state_.options.numberOfCults = rules::ValidTeams(state_.options.numberOfCults);
+  state_.options.numberOfMinimumPlayers = rules::MinimumPlayers(state_.options.numberOfCults);
   screens_->numberOfCultsDropdown.value = state_.options.numberOfCults - 1;
   WriteSelectorCaptions();
   screens_->startUpText.text = Text("dragAndDropPlayersString");

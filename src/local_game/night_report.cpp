@@ -2,7 +2,7 @@
 // who was shocked, and the next-day panel that leads to it.
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
-#include "local_game/rules.h"
+#include "local_game/team_colours.h"
 #include "platform/core/app.h"
 #include "rules/night_kills.h"
 #include "rules/recognition.h"

@@ -2,7 +2,7 @@
 // passes on; after the last one the day starts.
 #include "local_game/gameplay_screens.h"
 #include "local_game/player_avatar.h"
-#include "local_game/rules.h"
+#include "local_game/team_colours.h"
 
 namespace ww::local_game {
 namespace {

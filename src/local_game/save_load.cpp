@@ -8,9 +8,9 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/player.h"
-#include "local_game/rules.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
+#include "rules/deal.h"
 
 namespace ww::local_game {
 namespace {
@@ -207,7 +207,7 @@ std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
 // Numbers the game uses as places in its lists must lie inside them.
 std::string SaveLoad::Implausible(const roster::Slot& slot) const {
   const SlotController& c = slot.gameplayManager;
-  if (static_cast<int>(slot.players.size()) < MinimumPlayers(1)) {
+  if (static_cast<int>(slot.players.size()) < rules::MinimumPlayers(1)) {
     return std::to_string(slot.players.size()) + " players are too few for a game";
   }
   if (c.playerTurn < 0 || c.playerTurn > static_cast<int>(slot.players.size())) {
@@ -216,7 +216,8 @@ std::string SaveLoad::Implausible(const roster::Slot& slot) const {
   if (c.dayNum < 1) return "day " + std::to_string(c.dayNum);
   for (const SlotPlayer& p : slot.players) {
     for (int team : {p.cultNumber, p.markedByCultNum}) {
-      if (team < 0 || team > kMaximumTeams) return p.playerName + " has the team " + std::to_string(team);
+      if (team < 0 || team > rules::kMaximumTeams)
+        return p.playerName + " has the team " + std::to_string(team);
     }
   }
   return {};
