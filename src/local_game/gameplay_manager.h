@@ -18,6 +18,7 @@
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
 #include "rules/game_state.h"
+#include "rules/sudden_death.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
@@ -26,8 +27,6 @@ class AccusedPlayer;
 class AccuseVote;
 class SaveLoad;
 class SeatingTable;
-struct Side;
-struct Outcome;
 
 class GameplayManager : public core::Behaviour, public text::StartUpTarget {
  public:
@@ -107,8 +106,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void PickFunnySwapPlayer();
   void NightGuessCultResponseButton();
   void KillPlayerByCultists();
-  Player* FunniestPlayer();
-  bool CultAlive(int numOfCult) const;
   bool AllCultistsIdentified() const;
   bool AllCultistsFailedIdentification() const;
   void NextDayStartsOkButton();
@@ -151,8 +148,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The sudden death's two buttons: every later tap on a token offers a handshake, or panics.
   void Handshake();
   void Panic();
-  // After a new handshake offer, or after the seating's selected player panicked.
-  void DetermineWinner(bool afterPanic);
+  // The sudden death's gestures on a token: its handshake offer, or its panic.
+  void ToggleHandshake(Player& player);
+  void PlayerPanics(Player& player);
+  // What a new handshake offer or a panic decided.
+  void DetermineWinner(const rules::Outcome& decided, bool afterPanic);
   // Every player's handshake offer is withdrawn.
   void WithdrawHandshakeOffers();
 
@@ -282,8 +282,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void BindEndgameHandlers();
   void HidePhasePanels();
   void LabelActionButtons(const std::string& handshakeCaption, const std::string& panicCaption);
-  std::vector<Side> Sides() const;
-  void ApplyOutcome(const Outcome& outcome);
+  void EndGameWith(rules::Result result, rules::PlayerIndex member);
+  void ShowOutcome();
+  void HideHandshakeMarkers();
   void ShowRoleAtSummary(Player& player);
   void AddFunniestLine();
 

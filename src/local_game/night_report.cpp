@@ -9,15 +9,11 @@
 
 namespace ww::local_game {
 
-bool GameplayManager::CultAlive(int numOfCult) const { return rules::CultAlive(state_, numOfCult); }
-
 bool GameplayManager::AllCultistsIdentified() const { return rules::AllCultistsIdentified(state_); }
 
 bool GameplayManager::AllCultistsFailedIdentification() const {
   return rules::AllCultistsFailedIdentification(state_);
 }
-
-Player* GameplayManager::FunniestPlayer() { return PlayerAt(rules::FunniestPlayer(state_, app().random())); }
 
 void GameplayManager::EndNightTurns() {
   for (Player* token : nightOrder) {

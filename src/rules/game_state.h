@@ -16,6 +16,15 @@ inline constexpr int kMaximumTeams = 6;
 using PlayerIndex = int;
 inline constexpr PlayerIndex kNobody = -1;
 
+// How a game ends, or that it has not yet.
+enum class Result {
+  Undecided,      // no decision yet, or a handshake offer waits for a second one
+  GoesOn,         // the sudden death goes on with the players left
+  SaneWins,       // the SANE team wins
+  TeamWins,       // the WILD team of a member wins
+  EveryoneLoses,  // nobody wins
+};
+
 // The funniest-player powers of the options, by selector entry.
 enum class FunniestPower { None = 0, NightChance = 1, ExtraIQ = 2, FunnySwap = 3 };
 
@@ -108,11 +117,19 @@ struct GameState {
 
   int failedAccusations = 0;
   int votesNeeded = 0;
+  PlayerIndex accused = kNobody;
   int accusedPlayerVotes = 0;
   PlayerIndex playerStartedAccusation = kNobody;
+  // The accusation's countdown ran out: later votes change nothing.
+  bool accusationFailed = false;
+  // How many players the vote summary reports shocked; 0 after equal votes.
+  int shockedInVote = 0;
 
   PlayerIndex firstHandshakePlayer = kNobody;
   PlayerIndex secondHandshakePlayer = kNobody;
+  // How the game ended, and a member of the winning WILD team.
+  Result result = Result::Undecided;
+  PlayerIndex winningMember = kNobody;
 
   PlayerState& at(PlayerIndex player) { return players[static_cast<std::size_t>(player)]; }
   const PlayerState& at(PlayerIndex player) const { return players[static_cast<std::size_t>(player)]; }

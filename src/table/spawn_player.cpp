@@ -151,27 +151,11 @@ void SpawnPlayer::SelectPlayer(Player& player) {
 }
 
 void SpawnPlayer::Handshake() {
-  Player* player = selectedToken_;
-  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool()) return;
-  player->state().suddenDeath = !player->state().suddenDeath;
-  if (player->handshake) player->handshake->SetActive(player->state().suddenDeath);
-  if (player->state().suddenDeath) gameplayManager->DetermineWinner(false);
+  if (selectedToken_) gameplayManager->ToggleHandshake(*selectedToken_);
 }
 
 void SpawnPlayer::Panic() {
-  Player* player = selectedToken_;
-  if (!player || !player->state().alive || !gameplayManager->state().suddenDeathBool()) return;
-  player->state().alive = false;
-  player->state().panicked = true;
-  // A player who is out takes his handshake offer with him.
-  player->state().suddenDeath = false;
-  if (player->handshake) player->handshake->SetActive(false);
-  if (player->select) player->select->SetActive(false);
-  if (player->cover) {
-    player->cover->SetActive(true);
-    player->cover->color = gameplayManager->blue;
-  }
-  gameplayManager->DetermineWinner(true);
+  if (selectedToken_) gameplayManager->PlayerPanics(*selectedToken_);
 }
 
 Player& SpawnPlayer::CreateToken(PlayerToSpawn& card) {
