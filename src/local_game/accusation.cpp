@@ -14,8 +14,6 @@ namespace ww::local_game {
 namespace {
 
 constexpr float kAccusationSeconds = 10;
-// An accusation that runs out with a single vote is not counted as failed.
-constexpr int kVotesOfAFailedAccusation = 2;
 
 std::string SecondsText(float seconds) { return std::to_string(std::lround(seconds)); }
 
@@ -33,7 +31,7 @@ void GameplayManager::AccuseFalse() { accuse = false; }
 
 void GameplayManager::AccusePlayer(Player& player) {
   if (!seating_ || !player.state().alive) return;
-  EnterPhase(rules::Phase::Accusation);
+  rules::OpenAccusation(state_, IndexOf(&player));
   ShowTopBar(false);
   if (accused_) accused_->Remove();
   for (const auto& vote : accuseVotes_) vote->Remove();
@@ -43,7 +41,6 @@ void GameplayManager::AccusePlayer(Player& player) {
   seating_->PlayersForLynching().push_back(&player);
   if (player.select) player.select->SetActive(true);
   SetVoteButtons(1);
-  state_.accusedPlayerVotes = 0;
   accusedPlayerTimer = false;
   CloseMagnifiedViewForVote();
   dayScreen_->accusation.SetActive(true);
@@ -57,7 +54,6 @@ void GameplayManager::ShowAccused(Player& accused) {
       std::make_unique<AccusedPlayer>(canvas_, d.playersAccused, accused, Text("playerAccusedHeaderString"));
   accusedPlayer = accused_.get();
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  state_.votesNeeded = rules::VotesNeeded(LivingPlayers());
   accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
   d.votesNeededNumber.text = std::to_string(state_.votesNeeded);
   d.failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
@@ -78,19 +74,19 @@ void GameplayManager::AddVoteButtons(const Player& accused) {
 }
 
 void GameplayManager::VoteForAccusedPlayer(Player& playerVoting) {
-  if (!accused_ || accused_->timer.text == Text("voteFailedString")) return;
-  if (state_.accusedPlayerVotes == 0) state_.playerStartedAccusation = IndexOf(&playerVoting);
+  if (!accused_) return;
+  const rules::AccusationVote vote = rules::VoteForAccused(state_, IndexOf(&playerVoting));
+  if (vote == rules::AccusationVote::Ignored) return;
   accusedPlayerTimer = true;
   accusedPlayerTime = kAccusationSeconds;
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  ++state_.accusedPlayerVotes;
   accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
   PlaySound(daySounds_->horn);
   if (tenSecondsSource) {
     tenSecondsSource->Stop();
     tenSecondsSource->Play();
   }
-  if (state_.accusedPlayerVotes < state_.votesNeeded) return;
+  if (vote != rules::AccusationVote::Enough) return;
   CloseAccusation();
   KillPlayerButton();
 }
@@ -105,8 +101,7 @@ void GameplayManager::CountDownAccusation() {
   }
   accusedPlayerTimer = false;
   accused_->timer.text = Text("voteFailedString");
-  if (state_.accusedPlayerVotes < kVotesOfAFailedAccusation) return;
-  ++state_.failedAccusations;
+  rules::AccusationRanOut(state_);
   dayScreen_->failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
 }
 
@@ -117,7 +112,7 @@ void GameplayManager::SkipAccusationButton() {
 }
 
 void GameplayManager::CloseAccusation() {
-  if (state_.phase == rules::Phase::Accusation) EnterPhase(rules::Phase::DayVote);
+  rules::CloseAccusation(state_);
   accusedPlayerTimer = false;
   dayScreen_->accusation.SetActive(false);
   if (tenSecondsSource) tenSecondsSource->Stop();

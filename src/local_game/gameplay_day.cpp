@@ -12,6 +12,7 @@
 #include "platform/services/file_cache.h"
 #include "platform/services/file_io.h"
 #include "roster/sound_clips.h"
+#include "rules/day_vote.h"
 
 namespace ww::local_game {
 namespace {
@@ -135,7 +136,7 @@ void GameplayManager::ShowDayStartOfLaterDay() {
 void GameplayManager::StartTimerButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  EnterPhase(rules::Phase::DayWords);
+  rules::StartWriting(state_);
   s.dayStart.SetActive(false);
   s.timer.SetActive(true);
   // The common words stay in sight while the words are written.
@@ -202,7 +203,7 @@ void GameplayManager::SkipTimerButton() {
 void GameplayManager::WriteWordsNextButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  EnterPhase(rules::Phase::DayVote);
+  rules::RevealWords(state_, app().random());
   // A word still being typed would cover the plate just revealed.
   keyboard.reset();
   writingPlayer_ = nullptr;
@@ -211,15 +212,15 @@ void GameplayManager::WriteWordsNextButton() {
     panel->SetActive(false);
   d.voting.SetActive(true);
   d.magnifyDayVoteButtons.SetActive(true);
-  RevealWords();
-  if (AllWildsShocked()) {
-    SaneTeamWins();
+  ShowRevealedWords();
+  if (state_.phase == rules::Phase::Summary) {
+    ShowOutcome();
     return;
   }
   SaveData(true);
 }
 
-void GameplayManager::RevealWords() {
+void GameplayManager::ShowRevealedWords() {
   for (Player* player : players) {
     if (player->wordsText && state_.dayNum == 1) player->wordsText->text = player->state().firstWord;
     if (player->wordsText && state_.dayNum == 2)
@@ -246,51 +247,42 @@ void GameplayManager::KillPlayerButton() {
   d.voteSummary.SetActive(true);
   d.voteSummaryText.text.clear();
   const std::vector<Player*> shocked = seating_->PlayersForLynching();
-  ShockSelection(shocked);
-  EndShock(shocked.size());
+  std::vector<rules::PlayerIndex> indexes;
+  for (const Player* player : shocked) indexes.push_back(IndexOf(player));
+  const rules::Shock shock = rules::ShockPlayers(state_, indexes, app().random());
+  ShowShocked(shocked);
+  EndShock(shock, shocked.size());
 }
 
-void GameplayManager::ShockSelection(const std::vector<Player*>& shocked) {
+void GameplayManager::ShowShocked(const std::vector<Player*>& shocked) {
   std::string names;
   for (Player* player : shocked) {
     if (player->select) player->select->SetActive(false);
     if (player->shocked) player->shocked->SetActive(true);
-    player->state().alive = false;
     names += (names.empty() ? "" : ", ") + player->state().playerName;
   }
-  shockedInVote_ = shocked.size();
   dayScreen_->voteSummaryText.text =
       names + Text(shocked.size() == 1 ? "dayVotingSummaryString1" : "dayVotingSummaryString2");
 }
 
 // After a shock: a win, the sudden death, or the summary of the vote.
-void GameplayManager::EndShock(std::size_t shocked) {
-  const int living = LivingPlayers();
-  if (AllWildsShocked()) {
-    SaneTeamWins();
-  } else if (living == 2 || living == 3) {
-    BeginSuddenDeath(true);
-    SaveData(true);
-    if (shocked == 1) StartDayLynchSequence();
-  } else if (living == 0) {
-    EveryoneLoses();
-  } else if (living == 1) {
-    LastPlayerSideWins();
-  } else {
-    EnterPhase(rules::Phase::VoteSummary);
-    SaveData(true);
-    if (shocked == 1) StartDayLynchSequence();
+void GameplayManager::EndShock(const rules::Shock& shock, std::size_t shocked) {
+  if (shock.suddenDeath) ShowSuddenDeath(true, shock.begun);
+  if (state_.phase == rules::Phase::Summary && !shock.suddenDeath) {
+    ShowOutcome();
+    return;
   }
+  SaveData(true);
+  if (shocked == 1) StartDayLynchSequence();
 }
 
 void GameplayManager::EqualVotesButton() {
   DayScreen& d = *dayScreen_;
   CloseMagnifiedViewForVote();
-  EnterPhase(rules::Phase::VoteSummary);
+  rules::EqualVotes(state_);
   d.voting.SetActive(false);
   d.voteSummary.SetActive(true);
   d.voteSummaryText.text = Text("nightIsComingString");
-  shockedInVote_ = 0;
   SaveData(true);
 }
 
@@ -300,20 +292,17 @@ void GameplayManager::VoteSummaryOkButton() {
   SetTokensInteractable(true);
   ClearSelection();
   SetVoteButtons(0);
-  if (shockedInVote_ >= 2) {
+  rules::EndVoteSummary(state_);
+  if (state_.phase == rules::Phase::DayVote) {
     // Several shocked at once: the same day's vote goes on.
-    EnterPhase(rules::Phase::DayVote);
     d.voting.SetActive(true);
     SaveData(true);
     return;
   }
-  EnterPhase(rules::Phase::Night);
   d.magnifyDayVoteButtons.SetActive(false);
   for (Player* player : players) {
     if (player->nameText) player->nameText->text = player->state().playerName;
-    player->state().timesGuessed = 0;
   }
-  state_.playerTurn = 0;
   PlayerMeeting();
   SaveData(true);
 }

@@ -101,7 +101,10 @@ void GameplayManager::HidePhasePanels() {
 }
 
 void GameplayManager::BeginSuddenDeath(bool afterShock) {
-  const rules::Outcome begun = rules::BeginSuddenDeath(state_, app().random());
+  ShowSuddenDeath(afterShock, rules::BeginSuddenDeath(state_, app().random()));
+}
+
+void GameplayManager::ShowSuddenDeath(bool afterShock, const rules::Outcome& begun) {
   EndgameScreen& e = *endgame_;
   HidePhasePanels();
   e.suddenDeath.SetActive(true);

@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
+#include "rules/day_vote.h"
 #include "rules/game_state.h"
 #include "rules/sudden_death.h"
 #include "text/localization.h"
@@ -265,9 +266,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void PlaySound(const std::shared_ptr<const services::AudioClip>& clip);
   void CountDownWords();
   void CompleteWordEntry();
-  void RevealWords();
-  void ShockSelection(const std::vector<Player*>& shocked);
-  void EndShock(std::size_t shocked);
+  void ShowRevealedWords();
+  void ShowShocked(const std::vector<Player*>& shocked);
+  void EndShock(const rules::Shock& shock, std::size_t shocked);
   void SetTokensInteractable(bool interactable);
   void ClearSelection();
   void CloseMagnifiedViewForVote();
@@ -283,6 +284,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void HidePhasePanels();
   void LabelActionButtons(const std::string& handshakeCaption, const std::string& panicCaption);
   void EndGameWith(rules::Result result, rules::PlayerIndex member);
+  // The sudden death's panels; `begun` is what its beginning decided.
+  void ShowSuddenDeath(bool afterShock, const rules::Outcome& begun);
   void ShowOutcome();
   void HideHandshakeMarkers();
   void ShowRoleAtSummary(Player& player);
@@ -331,8 +334,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::filesystem::path soundFolder_;
   // The player whose word the open keyboard writes.
   Player* writingPlayer_ = nullptr;
-  // How many players the shown vote summary reports shocked (0 for equal votes).
-  std::size_t shockedInVote_ = 0;
   std::unique_ptr<AccusedPlayer> accused_;
   std::vector<std::unique_ptr<AccuseVote>> accuseVotes_;
   text::Localization* localization_ = nullptr;

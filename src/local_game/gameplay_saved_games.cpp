@@ -152,9 +152,9 @@ void GameplayManager::ResumeVoteSummary() {
       break;
     }
   }
-  shockedInVote_ = 0;
+  state_.shockedInVote = 0;
   for (const std::string& name : SplitAt(names, ", ")) {
-    shockedInVote_ +=
+    state_.shockedInVote +=
         static_cast<std::size_t>(std::count_if(players.begin(), players.end(), [&](const Player* p) {
           return !p->state().alive && p->state().playerName == name;
         }));
