@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/table.h"
+
 #include "rules/morning.h"
 
 namespace ww::rules {
@@ -26,22 +28,6 @@ TEST(SuddenDeathSize, TwoOrThreeLivingPlayers) {
   for (int living = 0; living <= 16; ++living) {
     EXPECT_EQ(SuddenDeathSize(living), living == 2 || living == 3) << living << " living";
   }
-}
-
-// A table in night order: "S" SANE, "1" ... "6" WILD of that team, a leading "-" dead.
-GameState Table(std::initializer_list<const char*> players, Phase phase = Phase::DayVote) {
-  GameState game;
-  game.phase = phase;
-  for (std::string text : players) {
-    PlayerState& player = game.players.emplace_back();
-    player.alive = !text.starts_with("-");
-    if (!player.alive) text.erase(0, 1);
-    player.goodOrientation = text == "S";
-    player.cultNumber = player.goodOrientation ? 0 : std::stoi(text);
-    player.orientation = player.goodOrientation ? "SANE" : "TEAM" + text;
-    game.nightOrder.push_back(static_cast<PlayerIndex>(game.players.size() - 1));
-  }
-  return game;
 }
 
 struct ShockCase {

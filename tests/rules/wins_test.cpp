@@ -4,26 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/table.h"
+
 #include "rules/sudden_death.h"
 
 namespace ww::rules {
 namespace {
-
-// Players written as in the decision tables: "S" SANE, "1" ... "6" WILD of that team, a leading
-// "-" dead; the night order is the seating order.
-GameState Table(std::initializer_list<const char*> players) {
-  GameState game;
-  for (std::string text : players) {
-    PlayerState& player = game.players.emplace_back();
-    player.alive = !text.starts_with("-");
-    if (!player.alive) text.erase(0, 1);
-    player.goodOrientation = text == "S";
-    player.cultNumber = player.goodOrientation ? 0 : std::stoi(text);
-    player.orientation = player.goodOrientation ? "SANE" : "TEAM" + text;
-    game.nightOrder.push_back(static_cast<PlayerIndex>(game.players.size() - 1));
-  }
-  return game;
-}
 
 TEST(Wins, TheWinnersAreTheSaneOrBothMembersOfTheTeamLivingOrDead) {
   struct Case {
