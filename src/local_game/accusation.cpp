@@ -60,7 +60,7 @@ void GameplayManager::ShowAccused(Player& accused) {
 }
 
 void GameplayManager::AddVoteButtons(const Player& accused) {
-  const int living = LivingPlayers();
+  const int living = rules::LivingPlayers(state_);
   int k = 0;
   for (Player* voter : nightOrder) {
     if (!voter->state().alive || voter == &accused) continue;

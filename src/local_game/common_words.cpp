@@ -25,9 +25,10 @@ void GameplayManager::ChangeCommonWord() {
   s.oneCommonWord.SetActive(state_.options.difficulty == 1);
 }
 
-void GameplayManager::SetWord() {
+void GameplayManager::SetWord() { ShowNewCommonWords(rules::DrawCommonWords(state_, app().random())); }
+
+void GameplayManager::ShowNewCommonWords(const std::optional<std::vector<std::string>>& drawn) {
   if (state_.options.difficulty <= 0) return;
-  const auto drawn = rules::DrawCommonWords(state_, app().random());
   if (!drawn) {
     Log("the word list ran out; the common words stay as they were");
     return;

@@ -101,7 +101,7 @@ void GameplayManager::PlaySound(const std::shared_ptr<const services::AudioClip>
   sound->Play();
 }
 
-void GameplayManager::StartLaterDay() {
+void GameplayManager::StartLaterDay(const std::optional<std::vector<std::string>>& commonWords) {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
   ClearSelection();
@@ -115,10 +115,7 @@ void GameplayManager::StartLaterDay() {
   d.writeWordsBackground.picture = d.writeWords2DaySprite.picture;
   d.writeWordsBackground.color = d.writeWords2DaySprite.color;
   d.writeWordsHeaderText.text = Text("writeWordsDay2String");
-  state_.playerTurn = 0;
-  EnterPhase(rules::Phase::Morning);
-  if (!state_.options.sameCommonWord) SetWord();
-  state_.failedAccusations = 0;
+  if (!state_.options.sameCommonWord) ShowNewCommonWords(commonWords);
 }
 
 void GameplayManager::ShowDayStartOfLaterDay() {

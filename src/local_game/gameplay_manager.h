@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "roster/save_slot.h"
 #include "rules/day_vote.h"
 #include "rules/game_state.h"
+#include "rules/night.h"
 #include "rules/sudden_death.h"
 #include "text/localization.h"
 
@@ -66,6 +68,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void SetSecretWords();
   void ChangeCommonWord();
   void SetWord();
+  // Shows common words drawn for a new day; a draw that ran out leaves the old ones.
+  void ShowNewCommonWords(const std::optional<std::vector<std::string>>& drawn);
   void OnlyOneCommonWordChange();
   void FirstCommonWordChange();
   void SecondCommonWordChange();
@@ -106,14 +110,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void NightGuessNoIdeaButton();
   void PickFunnySwapPlayer();
   void NightGuessCultResponseButton();
-  void KillPlayerByCultists();
-  bool AllCultistsIdentified() const;
-  bool AllCultistsFailedIdentification() const;
   void NextDayStartsOkButton();
   void CultistsAttemptSummaryOkButton();
 
   // The start of day 2 and later days with words, which the morning hands over to.
-  void StartLaterDay();
+  void StartLaterDay(const std::optional<std::vector<std::string>>& commonWords);
 
   // The day: the word timer and writing, the day vote with its shocks and accusations, and the
   // vote summary.
@@ -302,8 +303,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   Player* NightPlayer() const;
   void ShowNightConfirm(const Player& player);
   void SaneNightGuess();
-  void WildNightGuess(Player& player);
-  void SubmitFunniestPick(Player& player);
+  void WildNightGuess(Player& player, rules::NightChoice choice);
+  void SubmitFunniestPick();
   void SubmitPartnerGuess(Player& player);
   void OpenFunnySwap();
   void ShowCultResponse(const std::string& text, bool choosingVictim);
@@ -311,14 +312,10 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowGuessResult(const Player& guesser, Player& guessed);
   void ClearNightMarkers();
   void CoverTheDead();
-  void ReportTeams();
-  void ReportVictims();
-  bool RescuesFunniestPlayer() const;
-  void RescueFunniestPlayer();
-  int LivingPlayers() const;
-  void AdvanceDay();
+  void ReportTeams(const std::vector<rules::TeamNight>& teams);
+  void ReportVictims(const rules::NightEnd& end);
   void OpenDayVoteMorning();
-  void StartDayVoteMorning();
+  void StartDayVoteMorning(const std::optional<std::vector<std::string>>& commonWords);
   // The cut-scenes the ward's characters act out: the day's shock of one player, the night's
   // identification and kills, and the sudden death's handshake or panic.
   void StartDayLynchSequence();

@@ -3,65 +3,35 @@
 #include "local_game/gameplay_day.h"
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
+#include "platform/core/app.h"
 #include "rules/morning.h"
 
 namespace ww::local_game {
 
 void GameplayManager::CultistsAttemptSummaryOkButton() {
-  if (state_.gameEnded) {
-    SaneTeamWins();
+  const rules::MorningOutcome morning = rules::ApplyMorning(state_, app().random());
+  if (morning.rescued) ShowMarker(PlayerAt(state_.funniestPlayer)->shocked, false);
+  if (!morning.next) {
+    ShowOutcome();
     return;
   }
-  RescueFunniestPlayer();
-  if (AllWildsShocked()) {
-    SaneTeamWins();
-    return;
-  }
-  const bool recognised = AllCultistsIdentified();
-  const rules::MorningFacts facts{recognised, LivingPlayers(), static_cast<int>(nightOrder.size()),
-                                  state_.dayNum};
-  if (recognised) OpenDayVoteMorning();
-  switch (rules::NextMorning(facts)) {
+  if (morning.recognised) OpenDayVoteMorning();
+  switch (*morning.next) {
     case rules::Morning::LastPlayerDecides:
-      LastPlayerSideWins();
+      ShowOutcome();
       return;
     case rules::Morning::DayWithWordsNoKills:
-      state_.cantKill = true;
-      SaveData(true);
-      AdvanceDay();
-      StartLaterDay();
-      return;
     case rules::Morning::DayWithWords:
-      AdvanceDay();
-      StartLaterDay();
+      StartLaterDay(morning.commonWords);
       break;
     case rules::Morning::SuddenDeath:
-      BeginSuddenDeath(false);
+      ShowSuddenDeath(false, morning.begun);
       break;
     case rules::Morning::DayVote:
-      StartDayVoteMorning();
+      StartDayVoteMorning(morning.commonWords);
       break;
   }
   SaveData(true);
-}
-
-void GameplayManager::RescueFunniestPlayer() {
-  if (!RescuesFunniestPlayer()) return;
-  Player& rescued = *PlayerAt(state_.funniestPlayer);
-  ShowMarker(rescued.shocked, false);
-  rescued.state().alive = true;
-  rescued.state().funniestPlayerPowerUsed = 1;
-}
-
-int GameplayManager::LivingPlayers() const { return rules::LivingPlayers(state_); }
-
-// From the third day on the dead no longer take night turns.
-void GameplayManager::AdvanceDay() {
-  ++state_.dayNum;
-  if (state_.dayNum <= 2) return;
-  for (Player* player : nightOrder) {
-    if (!player->state().alive) player->state().skipPlayer = true;
-  }
 }
 
 // Every living team has found itself: no more words, the vote is open.
@@ -77,17 +47,13 @@ void GameplayManager::OpenDayVoteMorning() {
   CoverTheDead();
 }
 
-void GameplayManager::StartDayVoteMorning() {
+void GameplayManager::StartDayVoteMorning(const std::optional<std::vector<std::string>>& commonWords) {
   NightScreens& n = *night_;
-  AdvanceDay();
   ClearSelection();
   SetVoteButtons(0);
   n.cultistsGuessSummary.SetActive(false);
   screens_->playerMeeting.SetActive(false);
-  state_.playerTurn = 0;
-  EnterPhase(rules::Phase::DayVote);
-  if (!state_.options.sameCommonWord) SetWord();
-  state_.failedAccusations = 0;
+  if (!state_.options.sameCommonWord) ShowNewCommonWords(commonWords);
 }
 
 }  // namespace ww::local_game

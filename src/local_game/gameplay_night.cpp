@@ -5,23 +5,16 @@
 #include "local_game/night_screens.h"
 #include "local_game/seating_table.h"
 #include "local_game/team_colours.h"
-#include "rules/recognition.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
 
 const char* const kOk = "OK";
 
-bool IsPartnerOf(const Player& guessed, const Player& guesser) {
-  return !guessed.state().goodOrientation && guessed.state().orientation == guesser.state().orientation;
-}
-
 }  // namespace
 
-Player* GameplayManager::NightPlayer() const {
-  if (state_.playerTurn < 0 || state_.playerTurn >= static_cast<int>(nightOrder.size())) return nullptr;
-  return nightOrder[static_cast<std::size_t>(state_.playerTurn)];
-}
+Player* GameplayManager::NightPlayer() const { return PlayerAt(rules::NightPlayer(state_)); }
 
 void GameplayManager::NightGuess() {
   if (!NightPlayer()) return;
@@ -34,17 +27,17 @@ void GameplayManager::NightGuess() {
   n.nightGuessSubmitButton.interactable = false;
   n.nightGuessGuessButton.interactable = false;
   ShowNightConfirm(player);
-  state_.nightGuessBool = true;
+  const rules::NightChoice choice = rules::OpenNightChoice(state_);
   ClearNightMarkers();
   ShowMarker(player.status, true);
   if (player.statusText) player.statusText->text = Text("youString");
   ShowCover(player, kWhiteCover);
   // The previous turn's pick belongs to another player's choice; it must not be unmarked by this one.
   if (seating_) seating_->ForgetLastPick();
-  if (player.state().goodOrientation) {
+  if (choice == rules::NightChoice::FunniestPick) {
     SaneNightGuess();
   } else {
-    WildNightGuess(player);
+    WildNightGuess(player, choice);
   }
   SaveData(true);
 }
@@ -64,7 +57,6 @@ void GameplayManager::ClearNightMarkers() {
          {static_cast<ui::Widget*>(token->select), static_cast<ui::Widget*>(token->cover),
           static_cast<ui::Widget*>(token->clown), token->status})
       ShowMarker(marker, false);
-    token->state().cultGuess = false;
   }
 }
 
@@ -76,15 +68,14 @@ void GameplayManager::SaneNightGuess() {
   CaptionOf(n.nightGuessGuessButton).text = Text("pickPlayerString");
 }
 
-void GameplayManager::WildNightGuess(Player& player) {
+void GameplayManager::WildNightGuess(Player& player, rules::NightChoice choice) {
   NightScreens& n = *night_;
   const int team = player.state().cultNumber;
   n.currentPlayerTeamInfo1.text = n.currentPlayerTeamInfo2.text =
       Text("teamString") + ": <color=" + std::string(TeamTagColour(team)) + ">" + player.state().orientation +
       " WILD (" + Text(TeamColourString(team)) + ")</color>";
-  if (player.state().partnerGuessed) {
-    state_.nightGuessBool = false;
-    OpenVictimChoice(Text(state_.cantKill ? "cantKillString" : "chooseWhoToKillString"));
+  if (choice != rules::NightChoice::PartnerGuess) {
+    OpenVictimChoice(Text(choice == rules::NightChoice::NoKill ? "cantKillString" : "chooseWhoToKillString"));
   } else {
     n.nightGuessText.text = Text("guessPartnerString");
     CaptionOf(n.nightGuessSubmitButton).text = Text("pickPlayerString");
@@ -96,7 +87,7 @@ void GameplayManager::WildNightGuess(Player& player) {
 
 // The guessed player's plate tells the guesser whether he is the partner.
 void GameplayManager::ShowGuessResult(const Player& guesser, Player& guessed) {
-  const bool partner = IsPartnerOf(guessed, guesser);
+  const bool partner = rules::IsPartnerOf(state_, IndexOf(&guessed), IndexOf(&guesser));
   ShowMarker(guessed.status, true);
   if (guessed.statusText)
     guessed.statusText->text = Text(partner ? "yourPartnerString" : "notYourPartnerString");
@@ -114,7 +105,6 @@ void GameplayManager::ShowCultResponse(const std::string& text, bool choosingVic
 }
 
 void GameplayManager::OpenVictimChoice(const std::string& text) {
-  state_.markForKill = !state_.cantKill;
   ShowCultResponse(text, state_.markForKill);
   CoverTheDead();
   if (seating_) seating_->ForgetLastPick();
@@ -130,105 +120,60 @@ void GameplayManager::NightGuessSubmitButton() {
   night_->cultistsGuessResultButton.interactable = false;
   for (Player* token : nightOrder) ShowMarker(token->handshake, false);
   if (Player* player = NightPlayer(); player && player->state().goodOrientation) {
-    SubmitFunniestPick(*player);
+    SubmitFunniestPick();
   } else if (player) {
     SubmitPartnerGuess(*player);
   }
-  state_.nightGuessBool = false;
   SaveData(true);
 }
 
-void GameplayManager::SubmitFunniestPick(Player& player) {
-  int wild = 0;
-  for (Player* token : nightOrder) {
-    if (!token->state().cultGuess) continue;
-    ++token->state().timesGuessed;
-    player.state().cultGuesses.push_back(IndexOf(token));
-    if (!token->state().goodOrientation) ++wild;
-  }
-  player.state().cultsGuessed.push_back(wild);
-  if (state_.options.power() == rules::FunniestPower::FunnySwap) {
+void GameplayManager::SubmitFunniestPick() {
+  if (rules::SubmitFunniestPick(state_)) {
     OpenFunnySwap();
-    return;
+  } else {
+    PlayerMeeting();
   }
-  ++state_.playerTurn;
-  PlayerMeeting();
 }
 
 void GameplayManager::OpenFunnySwap() {
   NightScreens& n = *night_;
   n.saneFunnySwap.SetActive(true);
-  state_.funnySwap = true;
-  state_.nightGuessBool = false;
   n.nightGuess.SetActive(false);
-  for (Player* token : nightOrder) {
-    ShowMarker(token->clown, false);
-    token->state().funnySwap = false;
-  }
+  for (Player* token : nightOrder) ShowMarker(token->clown, false);
   n.saneFunnySwapOkButton.interactable = false;
   CaptionOf(n.saneFunnySwapOkButton).text = Text("pickPlayerString");
   if (seating_) seating_->ForgetLastPick();
 }
 
 void GameplayManager::SubmitPartnerGuess(Player& player) {
-  Player* guessed = nullptr;
-  for (Player* token : nightOrder) {
-    if (token->state().cultGuess) guessed = token;
-  }
-  if (!guessed) return;
-  if (!IsPartnerOf(*guessed, player)) {
-    state_.correctGuess = false;
+  const rules::PartnerGuess guess = rules::SubmitPartnerGuess(state_);
+  if (guess.guessed == rules::kNobody) return;
+  if (!guess.right) {
     ShowCultResponse(Text("guessedPartnerWrongString"), false);
   } else {
-    if (state_.dayNum == 1) player.state().partnerGuessedInFirstRound = true;
-    const auto team = static_cast<std::size_t>(player.state().cultNumber - 1);
-    if (team < state_.cultistsGuesses.size())
-      state_.cultistsGuesses[team] = rules::RecognitionAfterRightGuess(guessed->state());
-    state_.correctGuess = true;
-    player.state().partnerGuessed = true;
     OpenVictimChoice(Text("guessedPartnerRightString") + "\n" +
                      Text(state_.cantKill ? "cantKillString" : "nowChooseWhoToKillString"));
     ShowCover(player, kWhiteCover);
     if (state_.options.cultistsCanKillThemselves) ShowMarker(player.cover, false);
   }
-  player.state().partnerGuesses.push_back(IndexOf(guessed));
-  ShowGuessResult(player, *guessed);
+  ShowGuessResult(player, *PlayerAt(guess.guessed));
 }
 
 void GameplayManager::PickFunnySwapPlayer() {
-  if (Player* player = NightPlayer()) {
-    Player* swapPartner = nullptr;
-    for (Player* token : nightOrder) {
-      if (token->state().funnySwap) swapPartner = token;
-    }
-    player->state().funnySwappingPlayer = IndexOf(swapPartner);
-  }
+  rules::PickFunnySwapPartner(state_);
   night_->saneFunnySwap.SetActive(false);
-  state_.funnySwap = false;
-  ++state_.playerTurn;
   PlayerMeeting();
 }
 
 void GameplayManager::NightGuessNoIdeaButton() {
-  ++state_.playerTurn;
+  rules::PassNightTurn(state_);
   PlayerMeeting();
-  state_.nightGuessBool = false;
   SaveData(true);
 }
 
 // Confirms the marked victim, or passes the turn after a wrong guess or a message.
 void GameplayManager::NightGuessCultResponseButton() {
-  Player* player = NightPlayer();
-  for (Player* token : nightOrder) {
-    if (state_.cantKill || !player || !token->state().markedForKill || !token->state().marked2 ||
-        !token->state().marked3)
-      continue;
-    player->state().playerMarkedForKill = IndexOf(token);
-    token->state().marked = true;
-    token->state().markedByCultNum = player->state().cultNumber;
-    token->state().marked3 = false;
-  }
-  ++state_.playerTurn;
+  rules::ConfirmVictim(state_);
   PlayerMeeting();
   SaveData(true);
 }

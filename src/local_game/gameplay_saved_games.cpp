@@ -11,6 +11,7 @@
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
 #include "rules/deal.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
@@ -127,7 +128,9 @@ void GameplayManager::ResumeNightChoice() {
   ShowCover(*player, kWhiteCover);
   // A victim choice lets its chooser pick himself when the WILD may shock themselves.
   if (state_.markForKill && state_.options.cultistsCanKillThemselves) ShowMarker(player->cover, false);
-  if (n.saneFunnySwap.activeSelf) OpenFunnySwap();
+  if (!n.saneFunnySwap.activeSelf) return;
+  rules::OpenSwapChoice(state_);
+  OpenFunnySwap();
 }
 
 // The magnified view's button groups are not in the slot: the vote's from the revealed words to the

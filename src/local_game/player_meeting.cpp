@@ -3,6 +3,7 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/player_avatar.h"
 #include "local_game/team_colours.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
@@ -13,8 +14,9 @@ const ui::Color kWildWord{1, 0, 0, 1};
 }  // namespace
 
 void GameplayManager::PlayerMeeting() {
-  state_.markForKill = false;
-  if (state_.playerTurn >= static_cast<int>(nightOrder.size())) {
+  // Those the night passes over are passed at once; their turns show nothing.
+  const rules::PlayerIndex turn = rules::TurnPlayer(state_);
+  if (turn == rules::kNobody) {
     if (state_.day()) {
       EndRoleMeeting();
     } else {
@@ -30,13 +32,7 @@ void GameplayManager::PlayerMeeting() {
   s.okButton.SetActive(false);
   s.nightGuess.SetActive(false);
   AvatarConfirmButton();
-  Player& player = *nightOrder[static_cast<std::size_t>(state_.playerTurn)];
-  if (player.state().skipPlayer) {
-    ++state_.playerTurn;
-    PlayerMeeting();
-    SaveData(true);
-    return;
-  }
+  Player& player = *PlayerAt(turn);
   FillMeeting(player);
   PrepareRoleScreen(player);
   if (!state_.day()) skipRoleScreen = true;
