@@ -3,6 +3,7 @@
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
 #include "rules/deal.h"
+#include "rules/night.h"
 
 #include <algorithm>
 
@@ -104,8 +105,7 @@ void GameplayManager::ChangeCommonWordOkButton() {
   screens_->changeCommonWord.SetActive(false);
   // An edit still open when the choice closes no longer has a word to change.
   changeCommonWordKeyboard.reset();
-  EnterPhase(rules::Phase::Meeting);
-  state_.playerTurn = 0;
+  rules::ConfirmCommonWords(state_);
   PlayerMeeting();
 }
 

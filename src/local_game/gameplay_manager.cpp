@@ -204,6 +204,10 @@ void GameplayManager::OnDestroy() {
 }
 
 void GameplayManager::Update() {
+  if (const auto refused = std::exchange(state_.refusedMove, std::nullopt)) {
+    Log("the game cannot go from " + std::string(rules::PhaseName(refused->first)) + " to " +
+        std::string(rules::PhaseName(refused->second)));
+  }
   const Screens& s = *screens_;
   s.zoomWordsButton.interactable = !s.timer.ActiveInHierarchy() && !s.changeCommonWord.ActiveInHierarchy();
 }
@@ -254,12 +258,6 @@ void GameplayManager::UnseatPlayer(Player& player) {
   players.erase(players.begin() + index);
   state_.players.erase(state_.players.begin() + index);
   BindPlayerStates();
-}
-
-void GameplayManager::EnterPhase(rules::Phase phase) {
-  if (rules::MoveTo(state_, phase)) return;
-  Log("the game cannot go from " + std::string(rules::PhaseName(state_.phase)) + " to " +
-      std::string(rules::PhaseName(phase)));
 }
 
 // Seating moves the game state's records: every seated player looks at his place again.

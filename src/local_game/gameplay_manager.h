@@ -65,7 +65,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   // The start of a game: roles, words, the night order, then the common-word choice.
   void StartGame();
-  void SetSecretWords();
   void ChangeCommonWord();
   void SetWord();
   // Shows common words drawn for a new day; a draw that ran out leaves the old ones.
@@ -169,13 +168,13 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The record of a player of the game state, or null for nobody.
   Player* PlayerAt(rules::PlayerIndex player) const;
   std::vector<const Player*> PlayersAt(const std::vector<rules::PlayerIndex>& indexes) const;
+  // The player whose turn it is in a round of turns; none once the round is over.
+  Player* NightPlayer() const;
   // The place of a record in the game state; kNobody for null or a token not seated.
   rules::PlayerIndex IndexOf(const Player* player) const;
   // A token takes its seat at the table, or leaves it; the game state follows the seating.
   void SeatPlayer(Player& player);
   void UnseatPlayer(Player& player);
-  // Moves the game on to a phase; a move the phase table does not allow is logged and not made.
-  void EnterPhase(rules::Phase phase);
 
   int languageNum = 0;
   std::vector<Player*> players;
@@ -236,7 +235,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Shows the setup screen's warning while the word list cannot serve the chosen options.
   bool CheckWordList();
   bool AllPlayersSeated() const;
-  void BuildNightOrder();
   // A saved game was asked for: its slot is checked, the game started without new common words
   // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
   void StartLoadedGame();
@@ -299,8 +297,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void NightGuess();
   void EndNightTurns();
   void BindNightHandlers();
-  // The player whose night turn it is; none once the round is over.
-  Player* NightPlayer() const;
   void ShowNightConfirm(const Player& player);
   void SaneNightGuess();
   void WildNightGuess(Player& player, rules::NightChoice choice);

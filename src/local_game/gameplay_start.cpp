@@ -11,15 +11,15 @@ namespace ww::local_game {
 void GameplayManager::StartGame() {
   // Never a game with a token off its seat, nor one that would draw from a list too short for it.
   if (!AllPlayersSeated() || !CheckWordList() || players.size() < 3) return;
-  EnterPhase(rules::Phase::CommonWord);
   Screens& s = *screens_;
   for (ui::Widget* button : {&s.zoomWordsButton, &s.sceneViewButton, &s.normalViewButton, &s.saveGameButton})
     button->SetActive(true);
   if (seating_) seating_->FreezeSeatingList();
-  SetSecretWords();
-  state_.playerTurn = 0;
-  rules::DealRoles(state_, app().random());
-  BuildNightOrder();
+  std::vector<int> seats;
+  for (const Player* player : players) seats.push_back(player->currentSeat->Position());
+  if (!rules::StartGame(state_, app().random(), seats))
+    Log("the word list ran out while drawing secret words");
+  ViewNightOrder();
   SavePositions();
   if (seating_) seating_->HideSeatingList();
   CreateCharacters();
@@ -29,17 +29,6 @@ void GameplayManager::StartGame() {
   SaveData(true);
   rules::NumberTeamMembers(state_);
   StartWakeUpAnimation();
-}
-
-void GameplayManager::SetSecretWords() {
-  if (!rules::SetSecretWords(state_, app().random())) Log("the word list ran out while drawing secret words");
-}
-
-void GameplayManager::BuildNightOrder() {
-  std::vector<int> seats;
-  for (const Player* player : players) seats.push_back(player->currentSeat->Position());
-  rules::BuildNightOrder(state_, seats);
-  ViewNightOrder();
 }
 
 // The ward's characters are created here, one per player of the night order, once the ward has

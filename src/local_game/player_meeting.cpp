@@ -116,7 +116,7 @@ void GameplayManager::PlayerMeetingOkButton() {
     NightGuess();
     return;
   }
-  ++state_.playerTurn;
+  rules::PassMeetingTurn(state_);
   PlayerMeeting();
 }
 
@@ -133,7 +133,7 @@ void GameplayManager::EndRoleMeeting() {
   s.dayStart.SetActive(true);
   s.commonWordContent.rect.position.y = 0;
   s.startUp.SetActive(false);
-  EnterPhase(rules::Phase::Morning);
+  rules::EndRoleMeeting(state_);
   s.commonWordOtherText.text = DayText();
   SaveData(true);
 }

@@ -101,6 +101,15 @@ void NumberTeamMembers(GameState& game) {
   }
 }
 
+bool StartGame(GameState& game, core::Random& random, const std::vector<int>& seatPositions) {
+  MoveTo(game, Phase::CommonWord);
+  const bool drawn = SetSecretWords(game, random);
+  game.playerTurn = 0;
+  DealRoles(game, random);
+  BuildNightOrder(game, seatPositions);
+  return drawn;
+}
+
 std::optional<std::vector<std::string>> DrawCommonWords(GameState& game, core::Random& random) {
   const int count = std::min(game.options.difficulty, 2);
   if (count <= 0) return std::nullopt;

@@ -38,6 +38,9 @@ void DealRoles(GameState& game, core::Random& random);
 void BuildNightOrder(GameState& game, const std::vector<int>& seatPositions);
 // Each team's two members are 1 and 2 in night order.
 void NumberTeamMembers(GameState& game);
+// The start button: the common-word choice opens on a game with its secret words, its roles and
+// its night order; false when the word list ran out on the secret words.
+bool StartGame(GameState& game, core::Random& random, const std::vector<int>& seatPositions);
 // The difficulty's common words, new; with two they become firstCommonWord and secondCommonWord.
 // Nothing when none are drawn or the list ran out, and the common words stay as they were.
 std::optional<std::vector<std::string>> DrawCommonWords(GameState& game, core::Random& random);

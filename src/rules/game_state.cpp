@@ -23,7 +23,10 @@ bool GameState::killPlayers() const {
 }
 
 bool MoveTo(GameState& game, Phase to) {
-  if (!CanMove(game.phase, to)) return false;
+  if (!CanMove(game.phase, to)) {
+    game.refusedMove = {game.phase, to};
+    return false;
+  }
   const auto endgame = [](Phase phase) { return phase == Phase::SuddenDeath || phase == Phase::Summary; };
   if (endgame(to) && !endgame(game.phase)) game.endgameByDay = game.day();
   if (to != Phase::Night) game.nightGuessBool = game.markForKill = game.funnySwap = false;

@@ -2,7 +2,9 @@
 // and the state of the day, the night and the endgame, as one plain value without any screen.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/phase.h"
@@ -82,6 +84,9 @@ struct GameState {
   int playerTurn = 0;
   int dayNum = 1;
   Phase phase = Phase::Setup;
+  // The last move the phase table refused (from, to): a rule was applied in a phase where it has no
+  // place. Whoever drives the game reports it and clears it.
+  std::optional<std::pair<Phase, Phase>> refusedMove;
   // Whether the sudden death, and the summary after it, began by day (after a shock) or in a
   // morning: the day flag keeps what it was.
   bool endgameByDay = true;
@@ -143,7 +148,8 @@ struct GameState {
   bool suddenDeathBool() const { return phase == Phase::SuddenDeath; }
 };
 
-// Moves the game to another phase when the phase table allows it, and returns whether it did.
+// Moves the game to another phase when the phase table allows it, and returns whether it did; a
+// refused move is kept in refusedMove.
 // Leaving the night closes its choices, leaving the sudden death disarms its actions.
 bool MoveTo(GameState& game, Phase to);
 

@@ -8,6 +8,15 @@
 
 namespace ww::rules {
 
+void ConfirmCommonWords(GameState& game) {
+  MoveTo(game, Phase::Meeting);
+  game.playerTurn = 0;
+}
+
+void PassMeetingTurn(GameState& game) { ++game.playerTurn; }
+
+void EndRoleMeeting(GameState& game) { MoveTo(game, Phase::Morning); }
+
 PlayerIndex TurnPlayer(GameState& game) {
   game.markForKill = false;
   const int players = static_cast<int>(game.nightOrder.size());

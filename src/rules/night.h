@@ -12,6 +12,13 @@
 
 namespace ww::rules {
 
+// The common-word choice's OK: the role meeting begins with the first player of the night order.
+void ConfirmCommonWords(GameState& game);
+// A player of the role meeting has seen his role.
+void PassMeetingTurn(GameState& game);
+// The last player has seen his role: the first day starts.
+void EndRoleMeeting(GameState& game);
+
 // The turn goes to the player at playerTurn, past those passed over; nobody once the round is over.
 PlayerIndex TurnPlayer(GameState& game);
 // The player whose turn it is, or nobody.

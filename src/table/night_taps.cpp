@@ -3,29 +3,22 @@
 #include "table/spawn_player.h"
 
 #include "platform/ui/widgets.h"
+#include "rules/night.h"
 #include "text/localization.h"
 
 namespace ww::table {
 
 using local_game::Player;
 
-// How one choice shows and holds its pick: the marker shown on the token, the flag that says the
-// token is the pick, every flag the pick sets, and the button that confirms it.
+// How one choice shows its pick: the rules' kind of pick, the marker shown on the token, and the
+// button that confirms it.
 struct SpawnPlayer::SingleChoice {
+  rules::Pick pick;
   ui::Image* Player::*marker;
-  bool rules::PlayerState::*held;
-  std::vector<bool rules::PlayerState::*> flags;
   ui::Button& button;
 };
 
 namespace {
-
-using Flag = bool rules::PlayerState::*;
-
-void Mark(Player& token, ui::Image* Player::*marker, const std::vector<Flag>& flags, bool marked) {
-  for (Flag flag : flags) token.state().*flag = marked;
-  if (ui::Image* shown = token.*marker) shown->SetActive(marked);
-}
 
 void Label(ui::Button& button, const std::string& text) {
   if (ui::Label* caption = ui::ChildLabel(button)) caption->text = text;
@@ -41,57 +34,44 @@ void SpawnPlayer::TapInNight(Player& token) {
   if (game.markForKill) TapNightKill(token);
 }
 
-Player* SpawnPlayer::NightPlayer() const {
-  const auto& order = gameplayManager->nightOrder;
-  const int turn = gameplayManager->state().playerTurn;
-  return turn >= 0 && turn < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(turn)] : nullptr;
-}
-
 bool SpawnPlayer::TapNightGuess(Player& token) {
-  const Player* current = NightPlayer();
-  if (!current || &token == current) return false;
+  if (!MayPick(rules::Pick::Guess, token)) return false;
   // A SANE player marks the funniest player with a clown, a WILD player his partner with a handshake.
-  const bool sane = current->state().goodOrientation;
-  ChooseOne(token, {sane ? &Player::clown : &Player::handshake,
-                    &rules::PlayerState::cultGuess,
-                    {&rules::PlayerState::cultGuess},
+  const bool sane = gameplayManager->NightPlayer()->state().goodOrientation;
+  ChooseOne(token, {rules::Pick::Guess, sane ? &Player::clown : &Player::handshake,
                     sane ? nightGuessGuessButton_ : nightGuessSubmitButton_});
   return true;
 }
 
 bool SpawnPlayer::TapFunnySwap(Player& token) {
-  if (&token == NightPlayer() || !token.state().alive) return false;
-  ChooseOne(token, {&Player::clown,
-                    &rules::PlayerState::funnySwap,
-                    {&rules::PlayerState::funnySwap},
-                    saneFunnySwapOkButton_});
+  if (!MayPick(rules::Pick::Swap, token)) return false;
+  ChooseOne(token, {rules::Pick::Swap, &Player::clown, saneFunnySwapOkButton_});
   return true;
 }
 
-// The pick still open in this choice is the one with `marked3`; a victim that a partner confirmed
-// earlier keeps his other flags, and must be as easy to mark as any other token.
 void SpawnPlayer::TapNightKill(Player& token) {
-  const Player* current = NightPlayer();
-  if (!current || !token.state().alive) return;
-  if (!gameplayManager->state().options.cultistsCanKillThemselves &&
-      (&token == current || token.state().cultNumber == current->state().cultNumber))
-    return;
-  ChooseOne(token,
-            {&Player::select,
-             &rules::PlayerState::marked3,
-             {&rules::PlayerState::markedForKill, &rules::PlayerState::marked2, &rules::PlayerState::marked3},
-             cultistsGuessResultButton_});
+  if (MayPick(rules::Pick::Victim, token))
+    ChooseOne(token, {rules::Pick::Victim, &Player::select, cultistsGuessResultButton_});
+}
+
+bool SpawnPlayer::MayPick(rules::Pick pick, const Player& token) const {
+  return rules::MayPick(gameplayManager->state(), pick, gameplayManager->IndexOf(&token));
+}
+
+void SpawnPlayer::Mark(Player& token, const SingleChoice& choice, bool marked) {
+  rules::MarkPick(gameplayManager->state(), choice.pick, gameplayManager->IndexOf(&token), marked);
+  if (ui::Image* shown = token.*choice.marker) shown->SetActive(marked);
 }
 
 void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
-  if (token.state().*choice.held) {
-    Mark(token, choice.marker, choice.flags, false);
+  if (token.state().*rules::HeldFlag(choice.pick)) {
+    Mark(token, choice, false);
     choice.button.interactable = false;
     Label(choice.button, localization_ ? localization_->Text("pickPlayerString") : std::string());
     return;
   }
-  if (lastPlayerSelected) Mark(*lastPlayerSelected, choice.marker, choice.flags, false);
-  Mark(token, choice.marker, choice.flags, true);
+  if (lastPlayerSelected) Mark(*lastPlayerSelected, choice, false);
+  Mark(token, choice, true);
   lastPlayerSelected = &token;
   choice.button.interactable = true;
   Label(choice.button, "OK");

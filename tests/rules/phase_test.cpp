@@ -54,6 +54,7 @@ TEST(Phase, AForbiddenMoveLeavesTheGameAsItWas) {
   game.phase = P::Night;
   game.nightGuessBool = true;
   EXPECT_FALSE(MoveTo(game, P::Morning));
+  EXPECT_EQ(game.refusedMove, (std::pair{P::Night, P::Morning}));
   EXPECT_EQ(game.phase, P::Night);
   EXPECT_TRUE(game.nightGuessBool);
 }
