@@ -1,6 +1,8 @@
 // The day's writing, accusations, shocks and vote summary.
 #include "rules/day_vote.h"
 
+#include <algorithm>
+
 #include "rules/morning.h"
 #include "rules/wins.h"
 
@@ -25,12 +27,18 @@ void OpenAccusation(GameState& game, PlayerIndex accused) {
   MoveTo(game, Phase::Accusation);
   game.accused = accused;
   game.accusedPlayerVotes = 0;
+  game.accusationVoters.clear();
   game.accusationFailed = false;
   game.votesNeeded = VotesNeeded(LivingPlayers(game));
 }
 
 AccusationVote VoteForAccused(GameState& game, PlayerIndex voter) {
   if (game.phase != Phase::Accusation || game.accusationFailed) return AccusationVote::Ignored;
+  auto& voters = game.accusationVoters;
+  if (voter == game.accused || !game.at(voter).alive ||
+      std::find(voters.begin(), voters.end(), voter) != voters.end())
+    return AccusationVote::Ignored;
+  voters.push_back(voter);
   if (game.accusedPlayerVotes == 0) game.playerStartedAccusation = voter;
   ++game.accusedPlayerVotes;
   return game.accusedPlayerVotes < game.votesNeeded ? AccusationVote::Counted : AccusationVote::Enough;

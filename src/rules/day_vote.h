@@ -22,8 +22,9 @@ void RevealWords(GameState& game, core::Random& random);
 // An accusation of a living player opens with no votes and the votes the living table needs.
 void OpenAccusation(GameState& game, PlayerIndex accused);
 enum class AccusationVote { Ignored, Counted, Enough };
-// A vote for the accused; ignored once the accusation has failed. The vote that reaches the votes
-// needed is Enough: the accused is to be shocked.
+// A vote for the accused; ignored from the accused, a dead player or one who has voted, and once
+// the accusation has failed. The vote that reaches the votes needed is Enough: the accused is to be
+// shocked.
 AccusationVote VoteForAccused(GameState& game, PlayerIndex voter);
 // The countdown ran out: the accusation has failed, and counts as failed with two votes or more.
 void AccusationRanOut(GameState& game);

@@ -40,6 +40,7 @@ struct Options {
   bool cultistsCanKillThemselves = true;
 
   FunniestPower power() const { return static_cast<FunniestPower>(funniestPlayerPower); }
+  bool operator==(const Options&) const = default;
 };
 
 struct PlayerState {
@@ -74,6 +75,8 @@ struct PlayerState {
   PlayerIndex funnySwappingPlayer = kNobody;
   bool extraIQ = false;
   int playerNumInCult = 0;
+
+  bool operator==(const PlayerState&) const = default;
 };
 
 struct GameState {
@@ -125,6 +128,8 @@ struct GameState {
   PlayerIndex accused = kNobody;
   int accusedPlayerVotes = 0;
   PlayerIndex playerStartedAccusation = kNobody;
+  // Who has voted in the open accusation: each living player but the accused votes once.
+  std::vector<PlayerIndex> accusationVoters;
   // The accusation's countdown ran out: later votes change nothing.
   bool accusationFailed = false;
   // How many players the vote summary reports shocked; 0 after equal votes.
@@ -146,6 +151,8 @@ struct GameState {
   // The day vote's taps select players, also while an accusation runs or its summary is shown.
   bool killPlayers() const;
   bool suddenDeathBool() const { return phase == Phase::SuddenDeath; }
+
+  bool operator==(const GameState&) const = default;
 };
 
 // Moves the game to another phase when the phase table allows it, and returns whether it did; a

@@ -53,7 +53,10 @@ const std::vector<PickFlag>& PickFlags(Pick pick) {
 PickFlag HeldFlag(Pick pick) { return PickFlags(pick).back(); }
 
 bool MayPick(const GameState& game, Pick pick, PlayerIndex player) {
-  const PlayerIndex chooser = NightPlayer(game);
+  return MayPick(game, pick, NightPlayer(game), player);
+}
+
+bool MayPick(const GameState& game, Pick pick, PlayerIndex chooser, PlayerIndex player) {
   if (chooser == kNobody) return false;
   switch (pick) {
     case Pick::Guess:

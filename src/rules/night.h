@@ -36,8 +36,9 @@ enum class Pick { Guess, Swap, Victim };
 using PickFlag = bool PlayerState::*;
 const std::vector<PickFlag>& PickFlags(Pick pick);
 PickFlag HeldFlag(Pick pick);
-// Whether the night player may pick this player.
+// Whether the night player, or the given chooser, may pick this player.
 bool MayPick(const GameState& game, Pick pick, PlayerIndex player);
+bool MayPick(const GameState& game, Pick pick, PlayerIndex chooser, PlayerIndex player);
 // Marks the pick, or takes the marks off again.
 void MarkPick(GameState& game, Pick pick, PlayerIndex player, bool marked);
 

@@ -112,6 +112,10 @@ TEST(Accusation, CountsTheVotesUntilTheyAreEnough) {
   EXPECT_EQ(game.votesNeeded, 4);
   EXPECT_EQ(VoteForAccused(game, 4), AccusationVote::Counted);
   EXPECT_EQ(game.playerStartedAccusation, 4);
+  EXPECT_EQ(VoteForAccused(game, 4), AccusationVote::Ignored) << "a second vote of the same player";
+  EXPECT_EQ(VoteForAccused(game, 2), AccusationVote::Ignored) << "the accused";
+  EXPECT_EQ(VoteForAccused(game, 6), AccusationVote::Ignored) << "a dead player";
+  EXPECT_EQ(game.accusedPlayerVotes, 1);
   EXPECT_EQ(VoteForAccused(game, 0), AccusationVote::Counted);
   EXPECT_EQ(VoteForAccused(game, 1), AccusationVote::Counted);
   EXPECT_EQ(VoteForAccused(game, 3), AccusationVote::Enough);
