@@ -14,7 +14,8 @@ const ui::Color kLivingText{0.1f, 0.1f, 0.12f, 1};
 const ui::Color kDeadText{1, 1, 1, 1};
 
 std::string WordsOf(const local_game::Player& player) {
-  return player.secondWord.empty() ? player.firstWord : player.firstWord + ", " + player.secondWord;
+  return player.state().secondWord.empty() ? player.state().firstWord
+                                           : player.state().firstWord + ", " + player.state().secondWord;
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::vector<local_game::Player*> MagnifiedOrder(const std::vector<local_game::Pl
   std::vector<local_game::Player*> row;
   for (bool living : {true, false}) {
     for (local_game::Player* player : order) {
-      if (player->alive == living) row.push_back(player);
+      if (player->state().alive == living) row.push_back(player);
     }
   }
   return row;
@@ -80,15 +81,15 @@ void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool sud
 
 void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry,
                                   bool suddenDeath) {
-  auto& button =
-      dynamic_cast<ui::Button&>(canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName));
+  auto& button = dynamic_cast<ui::Button&>(
+      canvas_.Instantiate("magnifiedWordButton", buttons_, player.state().playerName));
   button.rect.size = MagnifiedButtonSize(geometry);
   button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
-  button.color = player.alive ? kLivingWords : kDeadWords;
+  button.color = player.state().alive ? kLivingWords : kDeadWords;
   for (const auto& child : button.children()) {
     if (auto* label = dynamic_cast<ui::Label*>(child.get())) {
       label->text = WordsOf(player);
-      label->color = player.alive ? kLivingText : kDeadText;
+      label->color = player.state().alive ? kLivingText : kDeadText;
     } else {
       // The hold areas of the sudden death.
       child->rect.size = {1080, geometry.a};
