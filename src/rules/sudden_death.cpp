@@ -1,9 +1,11 @@
-// The decision tables of the sudden death: who wins after a handshake or a panic.
-#include "local_game/endgame_rules.h"
+// The sudden death: its actions, and the decision tables of who wins after a handshake or a panic.
+#include "rules/sudden_death.h"
 
 #include <algorithm>
 
-namespace ww::local_game {
+#include "rules/wins.h"
+
+namespace ww::rules {
 namespace {
 
 struct Living {
@@ -125,4 +127,81 @@ std::optional<int> TwoPartnersLeft(const std::vector<Side>& order) {
   return living[0];
 }
 
-}  // namespace ww::local_game
+std::vector<Side> Sides(const GameState& game) {
+  std::vector<Side> sides;
+  sides.reserve(game.nightOrder.size());
+  for (PlayerIndex player : game.nightOrder) {
+    const PlayerState& p = game.at(player);
+    sides.push_back({p.goodOrientation, p.cultNumber, p.alive, p.suddenDeath});
+  }
+  return sides;
+}
+
+namespace {
+
+PlayerIndex InNightOrder(const GameState& game, int position) {
+  return position < 0 ? kNobody : game.nightOrder[static_cast<std::size_t>(position)];
+}
+
+// A decided outcome ends the game; the positions of the night order become the players.
+Outcome Apply(GameState& game, Outcome outcome, core::Random& random) {
+  if (outcome.result == Result::SaneWins || outcome.result == Result::TeamWins ||
+      outcome.result == Result::EveryoneLoses) {
+    EndGame(game, outcome.result, InNightOrder(game, outcome.member), random);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Outcome BeginSuddenDeath(GameState& game, core::Random& random) {
+  MoveTo(game, Phase::SuddenDeath);
+  const auto partners = TwoPartnersLeft(Sides(game));
+  if (!partners) return {};
+  Outcome outcome;
+  outcome.result = Result::TeamWins;
+  outcome.member = *partners;
+  outcome.log = {"this cult wins"};
+  return Apply(game, std::move(outcome), random);
+}
+
+void ArmHandshake(GameState& game) {
+  game.handshake = true;
+  game.panic = false;
+}
+
+void ArmPanic(GameState& game) {
+  game.handshake = false;
+  game.panic = true;
+  WithdrawHandshakeOffers(game);
+}
+
+void WithdrawHandshakeOffers(GameState& game) {
+  for (PlayerIndex player : game.nightOrder) game.at(player).suddenDeath = false;
+}
+
+Outcome ToggleHandshake(GameState& game, PlayerIndex player, core::Random& random) {
+  PlayerState& offering = game.at(player);
+  if (!offering.alive || !game.suddenDeathBool()) return {};
+  offering.suddenDeath = !offering.suddenDeath;
+  if (!offering.suddenDeath) return {};
+  Outcome outcome = DecideHandshake(Sides(game));
+  if (outcome.result == Result::Undecided) return outcome;
+  game.firstHandshakePlayer = InNightOrder(game, outcome.first);
+  game.secondHandshakePlayer = InNightOrder(game, outcome.second);
+  return Apply(game, std::move(outcome), random);
+}
+
+Outcome Panic(GameState& game, PlayerIndex player, core::Random& random) {
+  PlayerState& panicking = game.at(player);
+  if (!panicking.alive || !game.suddenDeathBool()) return {};
+  panicking.alive = false;
+  panicking.panicked = true;
+  // A player who is out takes his handshake offer with him.
+  panicking.suddenDeath = false;
+  const auto at = std::find(game.nightOrder.begin(), game.nightOrder.end(), player);
+  if (at == game.nightOrder.end()) return {};
+  return Apply(game, DecidePanic(Sides(game), static_cast<int>(at - game.nightOrder.begin())), random);
+}
+
+}  // namespace ww::rules

@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 
-#include "local_game/night_rules.h"
+#include "rules/morning.h"
+#include "rules/night_kills.h"
+#include "rules/recognition.h"
 
-namespace ww::local_game {
+namespace ww::rules {
 namespace {
 
 // Six players in night order: 0 and 1 the WILD pair of team 1, 2 to 5 SANE.
@@ -17,22 +19,17 @@ class Table {
  public:
   Table() {
     for (int i = 0; i < 6; ++i) {
-      tokens_.push_back(std::make_unique<ui::Button>("token" + std::to_string(i)));
-      players_.push_back(std::make_unique<Player>(*tokens_.back(), "P" + std::to_string(i), nullptr));
-      Player& player = *players_.back();
+      PlayerState& player = game.players.emplace_back();
+      player.playerName = "P" + std::to_string(i);
       player.goodOrientation = i >= 2;
       player.cultNumber = i < 2 ? 1 : 0;
-      order.push_back(&player);
+      game.nightOrder.push_back(i);
     }
   }
-  Player* At(int index) const { return index < 0 ? nullptr : order[static_cast<std::size_t>(index)]; }
-  std::vector<Player*> Team() const { return {order[0], order[1]}; }
+  PlayerState* At(int index) { return index < 0 ? nullptr : &game.at(index); }
+  std::vector<PlayerIndex> Team() const { return {0, 1}; }
 
-  std::vector<Player*> order;
-
- private:
-  std::vector<std::unique_ptr<ui::Button>> tokens_;
-  std::vector<std::unique_ptr<Player>> players_;
+  GameState game;
 };
 
 struct FunniestCase {
@@ -48,9 +45,9 @@ class Funniest : public testing::TestWithParam<FunniestCase> {};
 TEST_P(Funniest, IsThePlayerPickedMost) {
   Table table;
   for (std::size_t i = 0; i < GetParam().picks.size(); ++i)
-    table.order[i]->timesGuessed = GetParam().picks[i];
+    table.game.players[i].timesGuessed = GetParam().picks[i];
   core::Random random(1);
-  EXPECT_EQ(FunniestPlayer(table.order, random), table.At(GetParam().funniest));
+  EXPECT_EQ(FunniestPlayer(table.game, random), GetParam().funniest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picks, Funniest,
@@ -62,14 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Picks, Funniest,
 
 TEST(Funniest, ATieIsDrawnAmongTheTiedOnly) {
   Table table;
-  for (int i : {1, 4}) table.order[static_cast<std::size_t>(i)]->timesGuessed = 2;
-  table.order[2]->timesGuessed = 1;
-  std::set<Player*> winners;
+  for (int i : {1, 4}) table.game.at(i).timesGuessed = 2;
+  table.game.at(2).timesGuessed = 1;
+  std::set<PlayerIndex> winners;
   for (std::uint64_t seed = 1; seed <= 32; ++seed) {
     core::Random random(seed);
-    winners.insert(FunniestPlayer(table.order, random));
+    winners.insert(FunniestPlayer(table.game, random));
   }
-  EXPECT_EQ(winners, (std::set<Player*>{table.At(1), table.At(4)}));
+  EXPECT_EQ(winners, (std::set<PlayerIndex>{1, 4}));
 }
 
 struct KillCase {
@@ -93,18 +90,19 @@ class TeamKill : public testing::TestWithParam<KillCase> {};
 TEST_P(TeamKill, ShocksTheVictimThePowersLeave) {
   const KillCase& c = GetParam();
   Table table;
-  Player* funniest = table.At(c.funniest);
+  PlayerState* funniest = table.At(c.funniest);
   if (funniest) {
     funniest->funniestPlayerPowerUsed = c.funniestUsed;
     funniest->skippedNightKill = c.funniestSkipped;
-    funniest->funnySwappingPlayer = table.At(c.swapPartner);
+    funniest->funnySwappingPlayer = c.swapPartner;
   }
-  if (Player* partner = table.At(c.swapPartner)) partner->alive = !c.swapPartnerDead;
+  if (PlayerState* partner = table.At(c.swapPartner)) partner->alive = !c.swapPartnerDead;
   for (std::size_t member = 0; member < c.victims.size(); ++member)
-    table.order[member]->playerMarkedForKill = table.At(c.victims[member]);
+    table.game.players[member].playerMarkedForKill = c.victims[member];
   core::Random random(7);
-  const NightKills kills(c.power, funniest, random);
-  EXPECT_EQ(kills.Choose(kills.TeamVictims(table.Team())), table.At(c.killed));
+  table.game.options.funniestPlayerPower = static_cast<int>(c.power);
+  const NightKills kills(table.game, c.funniest, random);
+  EXPECT_EQ(kills.Choose(kills.TeamVictims(table.Team())), c.killed);
   if (funniest) {
     EXPECT_EQ(funniest->funniestPlayerPowerUsed, c.usedAfter);
     EXPECT_EQ(funniest->skippedNightKill, c.skippedAfter);
@@ -148,13 +146,14 @@ TEST(TeamKill, TwoDifferentVictimsAreDrawn) {
     std::set<std::string> killed;
     for (std::uint64_t seed = 1; seed <= 32; ++seed) {
       Table table;
-      table.order[0]->playerMarkedForKill = table.At(3);
-      table.order[1]->playerMarkedForKill = table.At(4);
+      table.game.at(0).playerMarkedForKill = 3;
+      table.game.at(1).playerMarkedForKill = 4;
       core::Random random(seed);
       // Under the night chance the funniest player was protected before.
-      table.order[3]->funniestPlayerPowerUsed = 1;
-      const NightKills kills(power, table.At(3), random);
-      killed.insert(kills.Choose(kills.TeamVictims(table.Team()))->playerName);
+      table.game.at(3).funniestPlayerPowerUsed = 1;
+      table.game.options.funniestPlayerPower = static_cast<int>(power);
+      const NightKills kills(table.game, 3, random);
+      killed.insert(table.game.at(kills.Choose(kills.TeamVictims(table.Team()))).playerName);
     }
     EXPECT_EQ(killed, (std::set<std::string>{"P3", "P4"})) << static_cast<int>(power);
   }
@@ -221,4 +220,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace ww::local_game
+}  // namespace ww::rules

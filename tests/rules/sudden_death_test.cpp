@@ -4,9 +4,9 @@
 
 #include <ostream>
 
-#include "local_game/endgame_rules.h"
+#include "rules/sudden_death.h"
 
-namespace ww::local_game {
+namespace ww::rules {
 namespace {
 
 // Players written as the table reads them: "S" SANE, "1" … "6" WILD of that team; a trailing
@@ -199,4 +199,4 @@ INSTANTIATE_TEST_SUITE_P(Players, TwoLeft,
                          CaseName());
 
 }  // namespace
-}  // namespace ww::local_game
+}  // namespace ww::rules
