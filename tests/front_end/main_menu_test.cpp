@@ -2,6 +2,7 @@
 // settings' stored choices, and the small interface components on the library's fields.
 #include <algorithm>
 
+#include "case_names.h"
 #include "front_end/battery_indicator.h"
 #include "front_end/settings.h"
 #include "menu_fixture.h"
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BatteryCase{0.744f, 74, "#ffff00"}, BatteryCase{0.5f, 50, "#ffff00"},
                       BatteryCase{0.494f, 49, "#ffa500"}, BatteryCase{0.25f, 25, "#ffa500"},
                       BatteryCase{0.24f, 24, "#ff0000"}, BatteryCase{0.006f, 1, "#ff0000"},
-                      BatteryCase{0.004f, 0, std::nullopt}, BatteryCase{-1.0f, -100, std::nullopt}));
+                      BatteryCase{0.004f, 0, std::nullopt}, BatteryCase{-1.0f, -100, std::nullopt}),
+    CaseName());
 
 class MainMenuTest : public MenuFixture {
  protected:
@@ -175,7 +177,8 @@ TEST_P(SettingsStart, ShowsTheStoredChoices) {
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsStart,
                          ::testing::Values(StoredChoice{26, 3, 26, 2, 3},
                                            StoredChoice{57, std::nullopt, 57, 0, 1},
-                                           StoredChoice{99, 0, 0, 0, 0}, StoredChoice{-1, 7, 0, 0, 7}));
+                                           StoredChoice{99, 0, 0, 0, 0}, StoredChoice{-1, 7, 0, 0, 7}),
+                         CaseName());
 
 TEST_F(MainMenuTest, NameFieldsSelectAllTheirTextWhenPressed) {
   prefs().SetInt("totalPlayers", 1);

@@ -2,6 +2,8 @@
 // different names never share a photo.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include <set>
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StemCase{"c1\xc2\x85", "c1%C2%85"}, StemCase{"bad\xff utf", "bad%FF utf"},
                       StemCase{"what?*<>|\":", "what%3F%2A%3C%3E%7C%22%3A"}, StemCase{"100%", "100%25"},
                       StemCase{"~tilde", "%7Etilde"}, StemCase{"ends.", "ends%2E"},
-                      StemCase{"ends ", "ends%20"}, StemCase{"", "%"}));
+                      StemCase{"ends ", "ends%20"}, StemCase{"", "%"}),
+    CaseName());
 
 TEST(PlayerFiles, PhotoKeepsTheCaseAndSoundIsLowerCased) {
   EXPECT_EQ(PhotoFileName("Ana"), "Ana.jpg");

@@ -3,6 +3,7 @@
 // files that must fall back to noImage without reading anything outside the data folder.
 #include <algorithm>
 
+#include "case_names.h"
 #include "front_end/menu_fixture.h"
 #include "platform/codec/jpeg.h"
 #include "platform/codec/wav.h"
@@ -91,8 +92,8 @@ TEST_P(RenameAnaToBob, MovesTheKeysAndLeavesAnasFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, RenameAnaToBob,
-                         ::testing::Values(RenameCase{false, "Ana.jpg", 255},
-                                           RenameCase{true, "Bob.jpg", 0}));
+                         ::testing::Values(RenameCase{false, "Ana.jpg", 255}, RenameCase{true, "Bob.jpg", 0}),
+                         CaseName());
 
 TEST_F(Library, SavingAnUnchangedNameRewritesTheHeldSound) {
   storage().Write("ana.wav", Wav(700));
@@ -170,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPhoto{"outside, normalised",
                  [](const Path& data) { return (data.parent_path() / "outside/secret.jpg").string(); }},
         BadPhoto{"relative", [](const Path&) { return std::string("../outside/secret.jpg"); }},
-        BadPhoto{"the folder itself", [](const Path& data) { return data.string(); }}));
+        BadPhoto{"the folder itself", [](const Path& data) { return data.string(); }}),
+    CaseName());
 
 TEST_F(Library, AHostileNameGetsItsPhotoInsideTheFolderAndBack) {
   const std::string name = "../evil %2F #1?";

@@ -2,6 +2,8 @@
 // or a blank one, the roles and their pairs, and the common words.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ TEST_P(TableSize, TwoPlayersPerTeamAndTwoMore) {
 
 INSTANTIATE_TEST_SUITE_P(Teams, TableSize,
                          testing::Values(TeamsCase{1, 1, 4}, TeamsCase{3, 3, 8}, TeamsCase{6, 6, 14},
-                                         TeamsCase{0, 1, 4}, TeamsCase{7, 1, 4}, TeamsCase{-2, 1, 4}));
+                                         TeamsCase{0, 1, 4}, TeamsCase{7, 1, 4}, TeamsCase{-2, 1, 4}),
+                         CaseName());
 
 struct OrderCase {
   const char* name;

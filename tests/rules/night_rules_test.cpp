@@ -2,6 +2,8 @@
 // under each funniest-player power, the report's victim line and team outcomes, and the morning.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include <memory>
@@ -193,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutcomeCase{0.5f, 1, TeamNight::HalfOneMoreChance},
                     OutcomeCase{1, 1, TeamNight::Successful}, OutcomeCase{0, 2, TeamNight::Out},
                     OutcomeCase{0.5f, 2, TeamNight::Out}, OutcomeCase{1, 2, TeamNight::Successful},
-                    OutcomeCase{0.5f, 3, TeamNight::Nothing}, OutcomeCase{1, 4, TeamNight::Successful}));
+                    OutcomeCase{0.5f, 3, TeamNight::Nothing}, OutcomeCase{1, 4, TeamNight::Successful}),
+    CaseName());
 
 struct MorningCase {
   const char* name;

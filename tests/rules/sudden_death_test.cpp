@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "case_names.h"
 #include "rules/sudden_death.h"
 
 namespace ww::rules {

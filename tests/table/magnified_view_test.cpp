@@ -2,6 +2,8 @@
 // and its word button stand, and living players before the dead.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include "table/magnified_view.h"
@@ -43,7 +45,8 @@ TEST_P(MagnifiedRow, PlacesTokensInOneRowWithTheirButtonsBelow) {
 INSTANTIATE_TEST_SUITE_P(Players, MagnifiedRow,
                          testing::Values(RowCase{10, 143, 148}, RowCase{4, 357, 369},
                                          RowCase{8, 178.5f, 184.5f}, RowCase{16, 89.75f, 92.75f},
-                                         RowCase{3, 475, 491}));
+                                         RowCase{3, 475, 491}),
+                         CaseName());
 
 TEST(MagnifiedRow, NoPlayersGiveNoRow) {
   const MagnifiedGeometry geometry = MagnifiedSize(0);

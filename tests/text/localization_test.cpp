@@ -2,6 +2,8 @@
 // stored dictionary selects, and every key of every table reaching a real field.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include "platform/codec/utf8.h"
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Normalising,
                                            NormaliseCase{R"("Starts only!)", "Starts only"},
                                            NormaliseCase{R"(Don\'t \"shock\" me)", R"(Don't "shock" me)"},
                                            NormaliseCase{R"(one\ntwo)", "onentwo"}, NormaliseCase{"\"", ""},
-                                           NormaliseCase{"", ""}, NormaliseCase{"two\nlines", "two\nlines"}));
+                                           NormaliseCase{"", ""}, NormaliseCase{"two\nlines", "two\nlines"}),
+                         CaseName());
 
 TEST(LanguageFile, ReadsStringElementsAtAnyDepthByTheirFirstAttribute) {
   const auto texts = text::ReadLanguageFile(
@@ -121,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
             "CreateRoomText",
             "Szoba építése",
             {{"createRoomHeaderText", "SZOBA ÉPÍTÉSE"}, {"createRoomGameplayText", "Szoba építése"}},
-            {}}));
+            {}}),
+    CaseName());
 
 TEST_F(TextTable, MissingKeyKeepsTheDesignTextAndLaterTextsWin) {
   auto device = Offline(R"(<string name="RoomText">First</string><string name="RoomText">Second</string>)");
@@ -209,7 +213,8 @@ TEST_P(EveryKey, ReachesARealFieldOfItsScene) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EveryKey,
                          ::testing::Values(text::SceneKind::kMainMenu, text::SceneKind::kLocalGame,
-                                           text::SceneKind::kOnlineGame));
+                                           text::SceneKind::kOnlineGame),
+                         CaseName());
 
 }  // namespace
 }  // namespace ww::testing

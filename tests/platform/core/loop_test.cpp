@@ -2,6 +2,8 @@
 // in which behaviours take part.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include <string>
@@ -67,7 +69,8 @@ TEST_P(FixedSteps, MatchGameTimeOverWholeSeconds) {
 INSTANTIATE_TEST_SUITE_P(Rates, FixedSteps,
                          testing::Values(RateCase{30, 1, 30, 50}, RateCase{60, 1, 60, 50},
                                          RateCase{144, 1, 144, 50}, RateCase{60, 0, 60, 0},
-                                         RateCase{60, 2, 60, 100}, RateCase{144, 2, 288, 200}));
+                                         RateCase{60, 2, 60, 100}, RateCase{144, 2, 288, 200}),
+                         CaseName());
 
 TEST(Loop, StepsPerFrameFollowTheFrameRate) {
   App app;

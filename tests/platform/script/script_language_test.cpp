@@ -1,6 +1,8 @@
 // The scenario language: tokenising lines, splitting paths, and typed comparisons.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include "platform/script/expectation.h"
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {"data", "write", "a.txt", "x\ny \"q\" \\"}},
                     LineCase{R"(fill nameInput "")", {"fill", "nameInput", ""}},
                     LineCase{"expect x.color == #ff5c45", {"expect", "x.color", "==", "#ff5c45"}},
-                    LineCase{R"(fill a "# not a comment")", {"fill", "a", "# not a comment"}}));
+                    LineCase{R"(fill a "# not a comment")", {"fill", "a", "# not a comment"}}),
+    CaseName());
 
 TEST(Parsing, CountsLinesAndReportsBadQuotes) {
   auto parsed = ParseScript("open A\n\n# c\nclick b\r\n");
@@ -100,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{core::Value{}, "==", {"null", true}, false},
         CompareCase{
             List({core::Value{std::string("a")}, core::Value{std::string("b")}}), "contains", {"b"}, true},
-        CompareCase{List({core::Value{std::int64_t{1}}}), "contains", {"2"}, false}));
+        CompareCase{List({core::Value{std::int64_t{1}}}), "contains", {"2"}, false}),
+    CaseName());
 
 TEST(Comparing, ReportsComparisonsThatMakeNoSense) {
   EXPECT_FALSE(Compare(core::Value{std::int64_t{3}}, Op::Equal, {"three"}).problem.empty());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include "platform/core/log.h"
 #include "platform/shaping/font_set.h"
 
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {800, 300},
                 true,
                 false,
-                true}));
+                true}),
+    CaseName());
 
 TEST_F(LabelFitterTest, AOneLineLabelShrinksBeforeItWrapsAndAParagraphTheOtherWayRound) {
   const char* text = "a caption a little too long";

@@ -1,6 +1,8 @@
 // Layout files: geometry from anchors and pivots, templates with keys, and loud failures.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <ostream>
 
 #include "platform/ui/layout.h"
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{R"({"widgets": [{"type": "Label", "name": "l", "size": [1]}]})", "size must be"},
         BadLayout{R"({"widgets": [{"type": "Label", "name": "l", "fontSize": "big"}]})", "bad value"},
         BadLayout{R"({"templates": {"t": {"type": "Image", "name": "i", "fillMethod": "spiral"}}})",
-                  "unknown fillMethod"}));
+                  "unknown fillMethod"}),
+    CaseName());
 
 TEST(Colors, ParseAndPrintRoundTrip) {
   EXPECT_EQ(ToHex(*ParseColor("#ff5c45")), "#ff5c45");

@@ -2,8 +2,17 @@
 // and Euler angles read back from any rotation the way they were written.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "case_names.h"
+
 #include "platform/world/rotation.h"
 #include "world_fixture.h"
+
+// Test names and failures show the angles.
+namespace glm {
+void PrintTo(const vec3& v, std::ostream* out) { *out << v.x << " " << v.y << " " << v.z; }
+}  // namespace glm
 
 namespace ww::world {
 namespace {
@@ -13,6 +22,11 @@ struct HeadingCase {
   glm::vec3 forward;  // where local +z ends up
   glm::vec3 up;       // where local +y ends up
 };
+
+void PrintTo(const HeadingCase& c, std::ostream* out) {
+  *out << "euler ";
+  glm::PrintTo(c.euler, out);
+}
 
 class Headings : public testing::TestWithParam<HeadingCase> {};
 
@@ -32,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadingCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
                     // z first, then x, then y: the roll stays about the final forward axis.
                     HeadingCase{{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},
-                    HeadingCase{{-45, 0, 0}, {0, 0.70710677f, 0.70710677f}, {0, 0.70710677f, -0.70710677f}}));
+                    HeadingCase{{-45, 0, 0}, {0, 0.70710677f, 0.70710677f}, {0, 0.70710677f, -0.70710677f}}),
+    CaseName());
 
 TEST(Headings, TheRestingCameraLooksAlongMinusZAndDown) {
   const glm::vec3 forward = FromEuler({49, 180, 0}) * kForward;
@@ -52,12 +67,15 @@ INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrips,
                          testing::Values(glm::vec3(0, 0, 0), glm::vec3(0, 90, 0), glm::vec3(0, -5, 0),
                                          glm::vec3(0, 180, 0), glm::vec3(49, 180, 0), glm::vec3(-45, 0, 0),
                                          glm::vec3(-90 + 0.5f, 30, 0), glm::vec3(10, -170, 35),
-                                         glm::vec3(-89, 120, -150), glm::vec3(60, -60, 179)));
+                                         glm::vec3(-89, 120, -150), glm::vec3(60, -60, 179)),
+                         CaseName());
 
 struct WrapCase {
   float degrees;
   float wrapped;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.degrees << " degrees"; }
 
 class Wrapping : public testing::TestWithParam<WrapCase> {};
 
@@ -68,7 +86,8 @@ TEST_P(Wrapping, BringsAnglesIntoMinus180To180) {
 INSTANTIATE_TEST_SUITE_P(Angles, Wrapping,
                          testing::Values(WrapCase{0, 0}, WrapCase{180, 180}, WrapCase{-180, 180},
                                          WrapCase{270, -90}, WrapCase{-270, 90}, WrapCase{725, 5},
-                                         WrapCase{-181, 179}));
+                                         WrapCase{-181, 179}),
+                         CaseName());
 
 TEST(Euler, LookingStraightDownFoldsTheRollIntoTheHeading) {
   const glm::quat rotation = FromEuler({90, 30, 20});
