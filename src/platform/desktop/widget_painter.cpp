@@ -18,7 +18,10 @@ ui::Color StateTint(const ui::Selectable& control, ui::Color color) {
   if (control.pressed) return {color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, color.a};
   // Greyed, but as opaque as it was, so that nothing behind it shows through.
   if (!control.interactable) {
-    const auto grey = [](float channel) { return channel * 0.55f + 0.16f; };
+    const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const auto grey = [luminance](float channel) {
+      return (0.25f * channel + 0.75f * luminance) * 0.6f + 0.12f;
+    };
     return {grey(color.r), grey(color.g), grey(color.b), color.a};
   }
   return color;
