@@ -337,6 +337,7 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("playerNums", state_.playerNums)
       .Add("badPlayers", state_.badPlayers)
       .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
+      .Add("changeCommonWordKeyboardText", changeCommonWordKeyboard ? changeCommonWordKeyboard->text : "")
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
       .Add("magnifiedBool", magnifiedBool)

@@ -251,7 +251,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
-  void OpenCommonWordKeyboard(const std::string& text);
+  void OpenCommonWordKeyboard();
   void FillMeeting(const Player& player);
   void ShowMeetingTime();
   void PrepareRoleScreen(const Player& player);

@@ -8,7 +8,7 @@
 
 #include "platform/ui/geometry.h"
 
-namespace ww::desktop {
+namespace ww::shaping {
 
 struct MarkedText {
   static constexpr std::int16_t kOwnColor = -1;
@@ -21,5 +21,7 @@ struct MarkedText {
 // Tags nest; a closing tag without an opening one is dropped. A tag that is not a colour tag, or
 // names no colour, stays in the text as written, so a typo shows instead of vanishing.
 MarkedText ParseMarkup(std::string_view utf8);
+// The markup that parses back into the first count code points of text, with their colours.
+std::string WriteMarkup(const MarkedText& text, std::size_t count);
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping

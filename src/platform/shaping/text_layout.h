@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/text_markup.h"
+#include "platform/shaping/text_markup.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/widgets.h"
+#include "platform/ui/text_fit.h"
 
-namespace ww::desktop {
+namespace ww::shaping {
 
 struct TextStyle {
   float fontSize = 36;
@@ -43,10 +43,11 @@ struct TextLayout {
   std::vector<ui::Color> palette;  // of the colour tags
   float fontSize = 0;
   float lineHeight = 0;
-  ui::Vec2 extent;  // width of the widest line, height of all lines
+  ui::Vec2 extent;                // width of the widest line, height of all lines
+  std::uint32_t brokenWords = 0;  // lines that had to break inside a word longer than the box
 
   // Where a caret before code point index stands, from the box's top left, on the line's top.
   ui::Vec2 CaretPosition(std::uint32_t index) const;
 };
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping

@@ -1,9 +1,11 @@
 // Parsing of colour tags into a plain text and a colour per code point.
-#include "platform/desktop/text_markup.h"
+#include "platform/shaping/text_markup.h"
+
+#include <algorithm>
 
 #include "platform/codec/utf8.h"
 
-namespace ww::desktop {
+namespace ww::shaping {
 namespace {
 
 constexpr std::u32string_view kOpen = U"<color=";
@@ -62,4 +64,22 @@ MarkedText ParseMarkup(std::string_view utf8) {
   return marked;
 }
 
-}  // namespace ww::desktop
+std::string WriteMarkup(const MarkedText& text, std::size_t count) {
+  count = std::min(count, text.text.size());
+  std::string markup;
+  std::int16_t open = MarkedText::kOwnColor;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int16_t color = i < text.colors.size() ? text.colors[i] : MarkedText::kOwnColor;
+    if (color != open) {
+      if (open != MarkedText::kOwnColor) markup += Narrow(kClose);
+      if (color != MarkedText::kOwnColor)
+        markup += Narrow(kOpen) + ui::ToHex(text.palette[static_cast<std::size_t>(color)]) + ">";
+      open = color;
+    }
+    markup += Narrow(std::u32string_view(&text.text[i], 1));
+  }
+  if (open != MarkedText::kOwnColor) markup += Narrow(kClose);
+  return markup;
+}
+
+}  // namespace ww::shaping

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/font_set.h"
-#include "platform/desktop/text_layout.h"
+#include "platform/shaping/font_set.h"
+#include "platform/shaping/text_layout.h"
 
 struct hb_buffer_t;
 
-namespace ww::desktop {
+namespace ww::shaping {
 
 class TextShaper {
  public:
@@ -32,7 +32,8 @@ class TextShaper {
   void Shape(Paragraph& paragraph);
   void LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout);
   static std::vector<std::pair<std::uint32_t, std::uint32_t>> BreakLines(const Paragraph& paragraph,
-                                                                         float limit);
+                                                                         float limit,
+                                                                         std::uint32_t& brokenWords);
   static void PlaceLine(const Paragraph& paragraph, std::uint32_t first, std::uint32_t end,
                         const TextStyle& style, TextLayout& layout);
 
@@ -40,4 +41,4 @@ class TextShaper {
   hb_buffer_t* buffer_;
 };
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping

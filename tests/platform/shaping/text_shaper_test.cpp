@@ -1,6 +1,6 @@
 // Text shaping: right-to-left scripts come out reversed and joined, complex scripts shaped, every
 // script of the word lists finds a font, colour tags colour glyphs, lines wrap inside the box.
-#include "platform/desktop/text_shaper.h"
+#include "platform/shaping/text_shaper.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/core/log.h"
 
-namespace ww::desktop {
+namespace ww::shaping {
 namespace {
 
 class TextShaperTest : public testing::Test {
@@ -194,4 +194,4 @@ TEST(FontFallbackTest, WithNoFontAtAllEveryCharacterIsABox) {
 }
 
 }  // namespace
-}  // namespace ww::desktop
+}  // namespace ww::shaping

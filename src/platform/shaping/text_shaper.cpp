@@ -1,6 +1,6 @@
 // Paragraph by paragraph: bidi levels, script and font runs, HarfBuzz shaping, greedy line breaking
 // at break opportunities, visual reordering of each line's runs, then alignment in the box.
-#include "platform/desktop/text_shaper.h"
+#include "platform/shaping/text_shaper.h"
 
 #include <fribidi.h>
 #include <hb.h>
@@ -9,7 +9,7 @@
 
 #include "platform/codec/utf8.h"
 
-namespace ww::desktop {
+namespace ww::shaping {
 namespace {
 
 constexpr float kMissingAdvance = 0.6f;  // ems taken by the box drawn for a character no font has
@@ -290,7 +290,8 @@ void TextShaper::Shape(Paragraph& paragraph) {
 // Greedy: a line takes code points until the next would overflow, then breaks at the last break
 // opportunity before it. Returns the visible code points of each line.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> TextShaper::BreakLines(const Paragraph& paragraph,
-                                                                            float limit) {
+                                                                            float limit,
+                                                                            std::uint32_t& brokenWords) {
   const auto size = static_cast<std::uint32_t>(paragraph.text.size());
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
   std::uint32_t lineStart = 0;
@@ -302,7 +303,10 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> TextShaper::BreakLines(cons
       std::uint32_t breakAt = i;
       while (breakAt > lineStart && !paragraph.CanBreakBefore(breakAt)) --breakAt;
       // A word longer than the line breaks where it overflows.
-      if (breakAt == lineStart) breakAt = i;
+      if (breakAt == lineStart) {
+        breakAt = i;
+        ++brokenWords;
+      }
       spans.emplace_back(lineStart, paragraph.TrimmedEnd(lineStart, breakAt));
       lineStart = breakAt;
       width = paragraph.Width(lineStart, i);
@@ -343,7 +347,7 @@ void TextShaper::PlaceLine(const Paragraph& paragraph, std::uint32_t first, std:
 
 void TextShaper::LayoutParagraph(Paragraph& paragraph, const TextStyle& style, TextLayout& layout) {
   const float limit = style.wrap && style.box.x > 0 ? style.box.x / style.fontSize : 0;
-  for (const auto& [first, end] : BreakLines(paragraph, limit))
+  for (const auto& [first, end] : BreakLines(paragraph, limit, layout.brokenWords))
     PlaceLine(paragraph, first, end, style, layout);
 }
 
@@ -365,4 +369,4 @@ ui::Vec2 TextLayout::CaretPosition(std::uint32_t index) const {
   return {before->rightToLeft ? before->origin.x : before->origin.x + before->advance, line->top};
 }
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping

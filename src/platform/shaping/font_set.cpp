@@ -1,5 +1,5 @@
 // Font discovery through fontconfig and face loading through FreeType and HarfBuzz.
-#include "platform/desktop/font_set.h"
+#include "platform/shaping/font_set.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace ww::desktop {
+namespace ww::shaping {
 
 struct FontSet::Library {
   FT_Library freetype = nullptr;
@@ -209,4 +209,4 @@ const std::string& FontSet::Family(int face) const {
   return faces_.at(static_cast<std::size_t>(face))->family;
 }
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping

@@ -14,7 +14,7 @@
 struct FT_FaceRec_;
 struct hb_font_t;
 
-namespace ww::desktop {
+namespace ww::shaping {
 
 // Vertical metrics of a face, in ems.
 struct FaceMetrics {
@@ -69,4 +69,4 @@ class FontSet {
   std::set<char32_t> missing_;
 };
 
-}  // namespace ww::desktop
+}  // namespace ww::shaping
