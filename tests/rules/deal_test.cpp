@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <ostream>
 
 #include "rules/deal.h"
 

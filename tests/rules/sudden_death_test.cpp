@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-#include "case_names.h"
 #include "rules/sudden_death.h"
 
 namespace ww::rules {
