@@ -85,6 +85,7 @@ bool IsInside(const ui::Widget& ancestor, const ui::Widget& widget) {
 }  // namespace
 
 void WidgetPainter::Paint(const ui::Canvas& canvas, DrawList& list, float pixelsPerUnit) {
+  fitter_ = canvas.fitter();
   std::vector<const ui::ScrollView*> open;  // scroll views whose indicator follows their content
   const ui::Dropdown* expanded = nullptr;
   const auto closeViews = [&](const ui::Widget* next) {
@@ -152,6 +153,18 @@ void WidgetPainter::Text(Context& context, std::string_view text, float fontSize
   if (text.empty() || color.a <= 0) return;
   const shaping::TextStyle style{fontSize, alignment, wrap, {box.width, box.height}};
   text_.Draw(context.list, text_.Layout(text, style), context.transform, box, color, context.pixelsPerUnit);
+}
+
+void WidgetPainter::FittedLine(Context& context, std::string_view text, float fontSize, LocalRect box,
+                               ui::Color color) {
+  if (!fitter_) return Text(context, text, fontSize, ui::Alignment::Left, box, color);
+  const ui::TextFit fit = fitter_->Fit({text,
+                                        fontSize,
+                                        fontSize * ui::kDefaultMinFontShare,
+                                        false,
+                                        {box.width, box.height},
+                                        ui::Alignment::Left});
+  Text(context, fit.text, fit.fontSize, ui::Alignment::Left, box, color);
 }
 
 void WidgetPainter::PaintLabel(const ui::Label& label, Context& context) {
@@ -296,7 +309,7 @@ void WidgetPainter::PaintDropdown(const ui::Dropdown& dropdown, Context& context
                             arrow * 1.6f, arrow};
   Sprite(context, "arrowDown", arrowRect, StateTint(dropdown, palette::kInk));
   const LocalRect caption{rect.x + padding, rect.y, arrowRect.x - rect.x - 2 * padding, rect.height};
-  Text(context, dropdown.Caption(), dropdown.fontSize, ui::Alignment::Left, caption, palette::kInk);
+  FittedLine(context, dropdown.Caption(), dropdown.fontSize, caption, palette::kInk);
 }
 
 void WidgetPainter::PaintDropdownList(const ui::Dropdown& dropdown, DrawList& list, float pixelsPerUnit) {
@@ -315,8 +328,8 @@ void WidgetPainter::PaintDropdownList(const ui::Dropdown& dropdown, DrawList& li
                          dropdown.optionHeight};
     if (index == dropdown.value)
       Sprite(context, "panel", Inset(line, 6, 4), WithAlpha(palette::kAccent, 0.16f));
-    Text(context, dropdown.options[static_cast<std::size_t>(index)], dropdown.fontSize, ui::Alignment::Left,
-         Inset(line, padding, 0), palette::kInk);
+    FittedLine(context, dropdown.options[static_cast<std::size_t>(index)], dropdown.fontSize,
+               Inset(line, padding, 0), palette::kInk);
   }
   const auto total = static_cast<float>(dropdown.options.size());
   if (total <= static_cast<float>(count)) return;

@@ -2,7 +2,10 @@
 // buttons, labels, toggles, sliders, input fields, dropdowns, and scroll views that clip.
 #pragma once
 
+#include <map>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "platform/core/log.h"
 #include "platform/desktop/draw_list.h"
@@ -55,6 +58,9 @@ class WidgetPainter {
   void Sprite(Context& context, std::string_view name, LocalRect rect, ui::Color color);
   void Text(Context& context, std::string_view text, float fontSize, ui::Alignment alignment, LocalRect box,
             ui::Color color, bool wrap = false);
+  // One line under the labels' fitting rule (shrink, then an ellipsis): a dropdown's caption and
+  // options.
+  void FittedLine(Context& context, std::string_view text, float fontSize, LocalRect box, ui::Color color);
   bool PictureValid(const ui::Image& image);
 
   const SpriteSheet& sprites_;
@@ -62,6 +68,9 @@ class WidgetPainter {
   int pageSize_;
   const core::Log& log_;
   std::set<const ui::Picture*> reportedPictures_;
+  ui::TextFitter* fitter_ = nullptr;  // the painted canvas's, while it is painted
+  // Fits of dropdown lines, which are painted every frame; forgotten whole when it grows large.
+  std::map<std::tuple<std::string, float, float, float>, ui::TextFit> lineFits_;
 };
 
 }  // namespace ww::desktop

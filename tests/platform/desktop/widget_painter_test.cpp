@@ -10,6 +10,7 @@
 
 #include "platform/core/app.h"
 #include "platform/desktop/text_stack.h"
+#include "platform/shaping/typesetter.h"
 
 namespace ww::desktop {
 namespace {
@@ -159,6 +160,36 @@ TEST_F(WidgetPainterTest, BrokenPicturesAndUnknownSpritesAreLoggedOnceAndStoodIn
   broken->rgba.assign(64 * 64 * 4, 255);
   Paint();
   EXPECT_EQ(list.pictures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ww::desktop
+
+namespace ww::desktop {
+namespace {
+
+// With the App's typesetter, a label's text and a dropdown's caption too long for their rects are
+// drawn smaller, and cut, inside them; without the rule both ran out to the right.
+TEST_F(WidgetPainterTest, LongTextsAreDrawnInsideTheirLabelsAndDropdowns) {
+  shaping::InstallTypesetter(app);
+  auto& caption = *canvas->FindAs<ui::Label>("caption");
+  caption.text = "A caption far too long for a label five hundred units wide, cut at its end";
+  caption.wrap = false;
+  auto& choice = *canvas->FindAs<ui::Dropdown>("choice");
+  choice.options = {"Hungarian - Szalonképtelen szótár (saját felelősségre)"};
+  choice.value = 0;
+  Paint();
+  const auto inside = [&](const char* hex, float left, float right) {
+    const auto vertices = VerticesOf(hex);
+    EXPECT_FALSE(vertices.empty()) << hex;
+    for (std::size_t i : vertices) {
+      EXPECT_GE(list.vertices()[i].x, left - 1) << hex;
+      EXPECT_LE(list.vertices()[i].x, right + 1) << hex;
+    }
+  };
+  inside("#123456", 900.3f, 1400.3f);
+  inside("#1d2533", 1200, 1500);
+  EXPECT_FALSE(caption.Fitted()->fits);
 }
 
 }  // namespace
