@@ -3,11 +3,15 @@
 //   rules-sim              the full measurement, at most a minute
 //   rules-sim --seconds S  at most S seconds; --seconds 1 is the smoke run
 // Its last line: games=N players=P games_per_s=X widget_games_per_s=Y ratio=Z
+// The widget game's device keeps its data folder in TMPDIR, /dev/shm when TMPDIR is not set: the
+// figures are the game's code, not the disk's fsyncs of every autosave.
 #include <sched.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   PinToOneCore();
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
   LocalTable table(WW_SOURCE_DIR);
   Rate widget;
   std::vector<ww::rules::Result> widgetResults;
