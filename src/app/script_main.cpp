@@ -20,6 +20,7 @@
 #include "platform/services/deployment.h"
 #include "scenes/scenes.h"
 #include "servers/realtime/realtime_server.h"
+#include "table/script/table_commands.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int RunScript(const Options& options, const std::filesystem::path& data,
   ww::core::App app;
   SetUpDevice(app, data, assets);
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  ww::table::AddTableCommands(runner);
   runner.SetScriptFolder(std::filesystem::absolute(options.script).parent_path());
   runner.makeDevice = [&](const std::string& name) {
     auto device = std::make_unique<ww::core::App>();
