@@ -1,7 +1,8 @@
-# Keeps the layers apart: the engine layer includes no game folder, the rules include nothing but the
-# seeded random source, the servers include neither widgets, world nor game code other than the rules,
-# the game's libraries know nothing of the scenario runner (only the table's script adapter and the
-# programs that run scripts do), and the servers and the headless runner link no SDL, GL or desktop code.
+# Keeps the layers apart: the engine layer includes no game folder, the 3D world no widgets or
+# desktop code either, the rules include nothing but the seeded random source, the servers include
+# neither widgets, world nor game code other than the rules, the game's libraries know nothing of the
+# scenario runner (only the table's script adapter and the programs that run scripts do), and the
+# servers, the headless runner and the world link no SDL, GL or desktop code.
 
 set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
 
@@ -75,6 +76,8 @@ endfunction()
 # The include rules alone; also run in script mode by the test that proves the check bites.
 function(ww_check_includes)
   ww_forbid_includes(src/platform rules ${WW_GAME_FOLDERS})
+  # The world runs headless under the scenario runner and is drawn by whichever front end there is.
+  ww_forbid_includes(src/platform/world rules ${WW_GAME_FOLDERS} platform/ui platform/desktop)
   # The rules run on the realtime service and in bots: no widget, file, service or game screen.
   ww_forbid_includes(src/rules platform ${WW_GAME_FOLDERS} ALLOW platform/core/random.h)
   foreach(folder IN LISTS WW_GAME_FOLDERS)
@@ -88,7 +91,7 @@ endfunction()
 
 function(ww_check_layering)
   ww_check_includes()
-  foreach(target wordward-script wordward-content-server wordward-realtime)
+  foreach(target wordward-script wordward-content-server wordward-realtime ww_platform_world)
     ww_forbid_links(${target})
   endforeach()
   foreach(target ww_rules ww_text ww_local_game ww_table ww_roster ww_front_end ww_scenes)

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/codec/md5.h"
 #include "text/dictionary/dictionary_table.h"
@@ -23,6 +24,8 @@ std::vector<ContentFile> TableFiles(const std::filesystem::path& root) {
     std::string relative = "GameFiles/Wordlists/" + std::string(name) + ".txt";
     files.push_back({ContentKind::kWordlist, "/" + relative, root / relative, "text/plain; charset=utf-8"});
   }
+  for (std::string_view page : {"privacy.html", "terms.html"})
+    files.push_back({ContentKind::kPage, "/" + std::string(page), root / page, "text/html; charset=utf-8"});
   return files;
 }
 
@@ -62,9 +65,10 @@ void ContentFiles::LogMissing(const std::vector<std::string>& paths) const {
   log_(paths.size() > 3 ? line + ", …" : line);
 }
 
-ContentFiles::ContentFiles(std::filesystem::path root, LogSink log)
+ContentFiles::ContentFiles(std::filesystem::path root, LogSink log, WorkerPool& pool)
     : files_(TableFiles(root)),
       log_(std::move(log)),
+      pool_(pool),
       watch_({root, root / "GameFiles", root / "GameFiles/LanguageFiles", root / "GameFiles/Wordlists"}) {
   for (std::size_t i = 0; i < files_.size(); ++i) byUrlPath_.emplace(files_[i].urlPath, static_cast<int>(i));
   if (!watch_.active()) log_("no file watch available; content files are looked at on every request");
@@ -78,10 +82,46 @@ int ContentFiles::Find(std::string_view urlPath) const {
 
 std::shared_ptr<const ContentSnapshot> ContentFiles::Current() {
   if (watch_.TakeChanges()) {
-    std::lock_guard lock(rescanMutex_);
-    Rescan();
+    std::lock_guard lock(refreshMutex_);
+    changed_ = true;
+    stale_.store(true);
+    return nullptr;
   }
-  return snapshot_.load();
+  return stale_.load() ? nullptr : snapshot_.load();
+}
+
+void ContentFiles::Refresh(Ready ready) {
+  std::unique_lock lock(refreshMutex_);
+  if (!stale_.load()) {
+    lock.unlock();
+    return ready(snapshot_.load());
+  }
+  waiting_.push_back(std::move(ready));
+  if (std::exchange(rescanning_, true)) return;
+  if (pool_.TrySubmit([this] { RescanOnWorker(); })) return;
+  rescanning_ = false;
+  std::vector<Ready> refused;
+  refused.swap(waiting_);
+  lock.unlock();
+  for (Ready& waiter : refused) waiter(nullptr);
+}
+
+// Changes seen while a rescan runs are read by another pass before the waiters are answered, so
+// that each gets files read after the change it saw.
+void ContentFiles::RescanOnWorker() {
+  std::unique_lock lock(refreshMutex_);
+  while (std::exchange(changed_, false)) {
+    lock.unlock();
+    Rescan();
+    lock.lock();
+  }
+  rescanning_ = false;
+  stale_.store(false);
+  std::vector<Ready> done;
+  done.swap(waiting_);
+  lock.unlock();
+  const std::shared_ptr<const ContentSnapshot> snapshot = snapshot_.load();
+  for (Ready& waiter : done) waiter(snapshot);
 }
 
 FileState ContentFiles::Look(const ContentFile& file, const FileState& before) const {

@@ -1,44 +1,41 @@
-// Routing and answers of the content server.
+// Listening, accepting and stopping of the content server.
 #include "servers/content/content_server.h"
 
-#include <httplib.h>
-
 #include <atomic>
-#include <exception>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
-#include "servers/content/request_target.h"
+#include "servers/common/cpu_cores.h"
+#include "servers/content/account_endpoints.h"
+#include "servers/content/connection_loop.h"
+#include "servers/content/content_files.h"
+#include "servers/content/content_responder.h"
+#include "servers/content/http_connection.h"
+#include "servers/content/worker_pool.h"
 
 namespace ww::content {
 namespace {
 
-constexpr const char* kAnyPath = "[\\s\\S]*";
-constexpr std::string_view kHashCheckPath = "/checkfileshash.php";
-// The hash check is the only form taken now; later account uploads stay far below this too.
-constexpr std::size_t kMaximumRequestBytes = std::size_t{8} << 20;
+using boost::asio::ip::tcp;
+using boost::system::error_code;
 
-// An idle kept-alive connection holds its thread until this runs out, and Stop waits for it, so
-// it is short; clients that talk in bursts, as the game does, still reuse their connection.
-constexpr time_t kKeepAliveSeconds = 1;
-
-// The library's default also sets SO_REUSEPORT, which would let a second server silently share
-// the port instead of failing to start.
-void ReuseAddressOnly(int socket) {
-  int yes = 1;
-  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-// The library listens with a backlog of 5; a burst of clients connecting at once would overflow
-// it and wait for SYN retransmits (1 s, 3 s, …). Listening again on the bound socket widens it.
-class WideBacklogServer final : public httplib::Server {
- public:
-  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
-};
-
-void Answer(httplib::Response& response, int status, std::string_view text) {
-  response.status = status;
-  response.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
-}
+// How long replies under way get to finish when the server stops.
+constexpr std::chrono::seconds kStopGrace{1};
+// After a failed accept (out of descriptors, say), the next try waits this long.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+// Queued tasks per worker: a burst is taken, and a queued task does not wait long.
+constexpr std::size_t kQueuedPerWorker = 16;
+constexpr std::string_view kTooManyConnections =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 21\r\n"
+    "Retry-After: 1\r\nConnection: close\r\n\r\ntoo many connections\n";
 
 bool IsLoopback(const std::string& host) {
   return host.starts_with("127.") || host == "::1" || host == "localhost";
@@ -50,35 +47,147 @@ std::string HostForUrl(const std::string& bind) {
   return bind.find(':') != std::string::npos ? "[" + bind + "]" : bind;
 }
 
-// Errors that the HTTP layer finds before any handler runs (a malformed form, a body too large)
-// still get a text saying what was wrong.
-httplib::Server::HandlerResponse FillEmptyError(const httplib::Request& request,
-                                                httplib::Response& response) {
-  if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-  bool bodyless = !request.has_header("Content-Length") && !request.has_header("Transfer-Encoding");
-  std::string_view reason = "request refused";
-  switch (response.status) {
-    case 400:
-      reason = bodyless && request.method != "GET" ? "a body with Content-Length is needed"
-                                                   : "malformed request or form";
-      break;
-    case 404:
-      reason = "no such file";
-      break;
-    case 413:
-      reason = "request body too large";
-      break;
-    case 414:
-      reason = "request target too long";
-      break;
-    default:
-      break;
-  }
-  Answer(response, response.status, reason);
-  return httplib::Server::HandlerResponse::Handled;
+std::optional<tcp::endpoint> Resolve(const std::string& host, int port) {
+  const auto portNumber = static_cast<unsigned short>(port);
+  error_code error;
+  const auto address = boost::asio::ip::make_address(host, error);
+  if (!error) return tcp::endpoint(address, portNumber);
+  boost::asio::io_context io;
+  tcp::resolver resolver(io);
+  const auto results = resolver.resolve(host, std::to_string(port), error);
+  if (error || results.empty()) return std::nullopt;
+  return results.begin()->endpoint();
+}
+
+std::vector<std::unique_ptr<ConnectionLoop>> MakeLoops(int setting, std::atomic<std::size_t>& open) {
+  const std::size_t count = setting > 0 ? static_cast<std::size_t>(setting) : server::CoresAvailable();
+  std::vector<std::unique_ptr<ConnectionLoop>> loops;
+  while (loops.size() < count) loops.push_back(std::make_unique<ConnectionLoop>(open));
+  return loops;
+}
+
+// A fresh socket's send buffer is empty, so the short refusal goes out without waiting.
+void Refuse(tcp::socket& socket) {
+  error_code ignored;
+  socket.non_blocking(true, ignored);
+  socket.send(boost::asio::buffer(kTooManyConnections), 0, ignored);
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  socket.close(ignored);
 }
 
 }  // namespace
+
+// Built in the order it is needed, and stopped in the reverse: the loops first, then the pool,
+// whose rescan reads the files and posts to a loop.
+class ContentServer::Running {
+ public:
+  Running(const ServerSettings& settings, LogSink log, std::unique_ptr<AccountEndpoints> accounts);
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Binds and listens; the port, or 0 when the address cannot be used.
+  int Listen();
+  // Starts the threads and takes connections until destroyed.
+  void Serve();
+
+ private:
+  void Accept();
+  void OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home);
+
+  const ServerSettings& settings_;
+  LogSink log_;
+  std::unique_ptr<AccountEndpoints> accounts_;
+  WorkerPool pool_;
+  ContentFiles files_;
+  ContentResponder responder_;
+  Serving serving_;
+  std::atomic<std::size_t> open_{0};
+  std::vector<std::unique_ptr<ConnectionLoop>> loops_;  // the first also accepts
+  tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptRetry_;
+  std::size_t nextLoop_ = 0;
+  bool acceptFailing_ = false;
+};
+
+ContentServer::Running::Running(const ServerSettings& settings, LogSink log,
+                                std::unique_ptr<AccountEndpoints> accounts)
+    : settings_(settings),
+      log_(std::move(log)),
+      accounts_(std::move(accounts)),
+      pool_(static_cast<std::size_t>(settings.workers),
+            static_cast<std::size_t>(settings.workers) * kQueuedPerWorker),
+      files_(settings.contentDir, log_, pool_),
+      responder_(files_),
+      serving_{files_, responder_,
+               ConnectionLimits{std::chrono::seconds(settings.keepAliveSeconds),
+                                std::chrono::seconds(settings.requestTimeoutSeconds),
+                                static_cast<std::uint64_t>(settings.maxBodyBytes)},
+               pool_, *accounts_},
+      loops_(MakeLoops(settings.threads, open_)),
+      acceptor_(loops_.front()->context()),
+      acceptRetry_(loops_.front()->context()) {}
+
+ContentServer::Running::~Running() {
+  boost::asio::post(loops_.front()->context(), [this] {
+    error_code ignored;
+    acceptor_.close(ignored);
+    acceptRetry_.cancel();
+  });
+  for (const auto& loop : loops_) loop->Stop(kStopGrace);
+  for (const auto& loop : loops_) loop->Join();
+  pool_.Stop();
+}
+
+// Only SO_REUSEADDR: with SO_REUSEPORT a second server would silently share the port instead of
+// failing to start.
+int ContentServer::Running::Listen() {
+  const std::optional<tcp::endpoint> endpoint = Resolve(settings_.bind, settings_.port);
+  if (!endpoint) return 0;
+  error_code error;
+  acceptor_.open(endpoint->protocol(), error);
+  if (!error) acceptor_.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor_.bind(*endpoint, error);
+  if (!error) acceptor_.listen(tcp::acceptor::max_listen_connections, error);
+  const tcp::endpoint bound = error ? tcp::endpoint() : acceptor_.local_endpoint(error);
+  return error ? 0 : bound.port();
+}
+
+void ContentServer::Running::Serve() {
+  for (const auto& loop : loops_) loop->Run();
+  boost::asio::post(loops_.front()->context(), [this] { Accept(); });
+}
+
+void ContentServer::Running::Accept() {
+  ConnectionLoop& home = *loops_[nextLoop_++ % loops_.size()];
+  acceptor_.async_accept(home.context(), [this, &home](const error_code& error, tcp::socket socket) {
+    OnAccept(error, std::move(socket), home);
+  });
+}
+
+void ContentServer::Running::OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home) {
+  if (error == boost::asio::error::operation_aborted || !acceptor_.is_open()) return;
+  if (error) {
+    if (!std::exchange(acceptFailing_, true)) log_("cannot accept connections: " + error.message());
+    acceptRetry_.expires_after(kAcceptRetry);
+    acceptRetry_.async_wait([this](const error_code& waited) {
+      if (!waited) Accept();
+    });
+    return;
+  }
+  acceptFailing_ = false;
+  if (open_.load() >= static_cast<std::size_t>(settings_.maxConnections)) {
+    Refuse(socket);
+  } else {
+    open_.fetch_add(1);
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    boost::asio::post(home.context(), [&home, this, socket = std::move(socket)]() mutable {
+      home.Adopt(std::make_shared<HttpConnection>(std::move(socket), home, serving_));
+    });
+  }
+  Accept();
+}
 
 ContentServer::ContentServer(ServerSettings settings, LogSink log)
     : settings_(std::move(settings)), log_(std::move(log)) {}
@@ -104,121 +213,29 @@ bool ContentServer::PrepareFolders() {
 }
 
 bool ContentServer::Start() {
-  if (http_ || !PrepareFolders()) return false;
-  files_ = std::make_unique<ContentFiles>(settings_.contentDir, log_);
-  auto server = std::make_unique<WideBacklogServer>();
-  WideBacklogServer& listener = *server;
-  http_ = std::move(server);
-  auto threads = static_cast<std::size_t>(std::max(1, settings_.threads));
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http_->set_tcp_nodelay(true).set_keep_alive_max_count(1000).set_keep_alive_timeout(kKeepAliveSeconds);
-  http_->set_socket_options(ReuseAddressOnly);
-  http_->set_read_timeout(10).set_write_timeout(10).set_payload_max_length(kMaximumRequestBytes);
-  Route();
-  const std::string& host = settings_.bind;
-  port_ = settings_.port == 0 ? http_->bind_to_any_port(host)
-                              : (http_->bind_to_port(host, settings_.port) ? settings_.port : -1);
-  if (port_ <= 0) {
-    log_("cannot listen on " + host + ":" + std::to_string(settings_.port));
-    http_.reset();
+  if (running_ || !PrepareFolders()) return false;
+  auto accounts = AccountEndpoints::Open(settings_, log_);
+  if (!accounts) return false;
+  auto running = std::make_unique<Running>(settings_, log_, std::move(accounts));
+  const int port = running->Listen();
+  if (port == 0) {
+    log_("cannot listen on " + settings_.bind + ":" + std::to_string(settings_.port));
     port_ = 0;
     return false;
   }
-  listener.WidenBacklog();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([&listener, ended] {
-    listener.listen_after_bind();
-    *ended = true;
-  });
-  // stop() only reaches a server that is already running; wait for it so an early Stop works.
-  while (!http_->is_running() && !*ended) std::this_thread::yield();
-  log_("listening on " + host + ":" + std::to_string(port_));
-  if (!IsLoopback(host)) log_("serving plain HTTP beyond loopback: put a TLS proxy in front of this server");
+  running->Serve();
+  running_ = std::move(running);
+  port_ = port;
+  log_("listening on " + settings_.bind + ":" + std::to_string(port_));
+  if (!IsLoopback(settings_.bind))
+    log_("serving plain HTTP beyond loopback: put a TLS proxy in front of this server");
   return true;
 }
 
 void ContentServer::Stop() {
-  if (!http_) return;
-  http_->stop();
-  if (thread_.joinable()) thread_.join();
-  http_.reset();
+  if (!running_) return;
+  running_.reset();
   log_("stopped");
-}
-
-void ContentServer::Route() {
-  httplib::Server& http = *http_;
-  // A GET without a body is answered before the library matches any route pattern: std::regex
-  // costs more than the rest of such a request. One with a body takes the route, which reads it.
-  http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    bool bodyless = !request.has_header("Content-Length") && !request.has_header("Transfer-Encoding");
-    if (!bodyless || (request.method != "GET" && request.method != "HEAD")) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
-    ServeFile(request, response);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  http.Get(kAnyPath, [this](const httplib::Request& request, httplib::Response& response) {
-    ServeFile(request, response);
-  });
-  http.Post("/checkfileshash\\.php", [this](const httplib::Request& request, httplib::Response& response) {
-    CheckFilesHash(request, response);
-  });
-  auto refuse = [this](const httplib::Request& request, httplib::Response& response) {
-    RefuseMethod(request, response);
-  };
-  http.Post(kAnyPath, refuse).Put(kAnyPath, refuse).Patch(kAnyPath, refuse);
-  http.Delete(kAnyPath, refuse).Options(kAnyPath, refuse);
-  http.set_error_handler(httplib::Server::HandlerWithResponse(FillEmptyError));
-  http.set_exception_handler(
-      [this](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-          if (error) std::rethrow_exception(error);
-        } catch (const std::exception& exception) {
-          what = exception.what();
-        } catch (...) {
-        }
-        log_("error answering " + request.method + " " + request.path + ": " + what);
-        Answer(response, 500, "internal error");
-      });
-}
-
-void ContentServer::ServeFile(const httplib::Request& request, httplib::Response& response) {
-  DecodedPath target = DecodeRequestPath(request.target);
-  if (!target.ok()) return Answer(response, 400, target.error);
-  if (target.path == kHashCheckPath) return RefuseMethod(request, response);
-  int index = files_->Find(target.path);
-  if (index < 0) return Answer(response, 404, "no such file");
-  std::shared_ptr<const ContentSnapshot> snapshot = files_->Current();
-  const FileState& state = snapshot->files[static_cast<std::size_t>(index)];
-  if (!state.present) return Answer(response, 404, "file missing on the server");
-  response.set_content(*state.bytes, files_->files()[static_cast<std::size_t>(index)].contentType);
-}
-
-void ContentServer::CheckFilesHash(const httplib::Request& request, httplib::Response& response) {
-  if (!request.is_multipart_form_data())
-    return Answer(response, 415, "send checkType as multipart/form-data");
-  if (!request.has_file("checkType")) return Answer(response, 400, "missing form field checkType");
-  std::string kind = request.get_file_value("checkType").content;
-  if (kind != "language" && kind != "wordlist") {
-    return Answer(response, 400, "checkType must be language or wordlist");
-  }
-  const std::string& reply =
-      files_->Current()->Reply(kind == "language" ? ContentKind::kLanguage : ContentKind::kWordlist);
-  response.set_content(reply, "text/html; charset=utf-8");
-}
-
-void ContentServer::RefuseMethod(const httplib::Request& request, httplib::Response& response) {
-  DecodedPath target = DecodeRequestPath(request.target);
-  if (!target.ok()) return Answer(response, 400, target.error);
-  if (target.path == kHashCheckPath) {
-    response.set_header("Allow", "POST");
-  } else if (files_->Find(target.path) >= 0) {
-    response.set_header("Allow", "GET, HEAD");
-  } else {
-    return Answer(response, 404, "no such file");
-  }
-  Answer(response, 405, request.method + " is not allowed here");
 }
 
 }  // namespace ww::content

@@ -15,8 +15,9 @@ struct ParsedSettings {
   bool help = false;
 };
 
-// Flags: --content DIR, --port N, --bind ADDRESS, --data DIR, --threads N, --config FILE, --help;
-// "--key=value" works as well. Nullopt with the reason in error on anything it cannot use.
+// Flags: --content DIR, --bind ADDRESS, --data DIR, --config FILE, --help, and the numbers of the
+// usage (--port N, --threads N, --workers N, …); "--key=value" works as well. Nullopt with the
+// reason in error on anything it cannot use.
 std::optional<ParsedSettings> ParseSettings(const std::vector<std::string>& arguments, std::string& error);
 
 std::string SettingsUsage();

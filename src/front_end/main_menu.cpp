@@ -1,4 +1,5 @@
-// The main menu's buttons, the privacy panel, the battery indicator and the scene-loading sequence.
+// The main menu's buttons, the privacy panel, the battery indicator, the damaged-preferences message
+// and the scene-loading sequence.
 #include "front_end/main_menu.h"
 
 #include "platform/core/app.h"
@@ -6,6 +7,8 @@
 #include "platform/services/deployment.h"
 #include "platform/services/device.h"
 #include "platform/services/prefs.h"
+#include "platform/services/storage.h"
+#include "roster/save_slot.h"
 
 namespace ww::front_end {
 
@@ -24,7 +27,9 @@ MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary)
       onlineComingSoon_(canvas.Require<ui::Panel>("onlineComingSoon")),
       loadingGameplayBar_(canvas.Require<ui::Panel>("loadingGameplayBar")),
       loadingVideo_(canvas.Require<ui::Panel>("loadingVideo")),
-      scene3d_(canvas.Require<ui::Panel>("scene3d")) {}
+      scene3d_(canvas.Require<ui::Panel>("scene3d")),
+      preferencesDamagedText_(canvas.Require<ui::Label>("preferencesDamagedText")),
+      loadOptionsMessageText_(canvas.Require<ui::Label>("loadOptionsMessageText")) {}
 
 void MainMenu::Awake() {
   BindPanelButtons();
@@ -35,7 +40,11 @@ void MainMenu::Awake() {
 void MainMenu::Start() {
   loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
   if (!loadGame_) Log("MainMenu: no LoadGame; the load buttons cannot hand over a slot");
-  if (!app().Get<services::Prefs>().HasKey("PrivacyPolicyAccepted")) privacyPolicy_.SetActive(true);
+  localization_ = app().FindAs<text::Localization>("Localization");
+  const auto& prefs = app().Get<services::Prefs>();
+  if (!prefs.HasKey("PrivacyPolicyAccepted")) privacyPolicy_.SetActive(true);
+  // The library and the choices may have lost entries; the player should know before missing them.
+  preferencesDamagedText_.SetActive(prefs.LoadedFromDamagedFile());
   StartSequence(CheckBatteryLevel());
 }
 
@@ -62,7 +71,10 @@ void MainMenu::BindPanelButtons() {
   });
   ShowOnClick("settingsButton", "settings", true);
   ShowOnClick("settingsBackButton", "settings", false);
-  ShowOnClick("loadGameButton", "loadOptions", true);
+  canvas_.OnClick("loadGameButton", [this] {
+    loadOptionsMessageText_.SetActive(false);
+    canvas_.Require<ui::Panel>("loadOptions").SetActive(true);
+  });
   ShowOnClick("loadBackButton", "loadOptions", false);
   ShowOnClick("HowToPlayBackButton", "howToPlay", false);
   ShowOnClick("FeedbackBackButton", "feedback", false);
@@ -125,7 +137,23 @@ void MainMenu::ClearLoad() {
   if (loadGame_) loadGame_->load = false;
 }
 
+// A slot that is missing or cannot be read is named in the load panel, which stays open; what
+// only the table can judge (a slot saved at another table) the local game checks itself.
 void MainMenu::LoadSavedGame(bool autosave) {
+  const char* file = roster::SlotFile(autosave);
+  const auto text = app().Get<services::Storage>().Read(file);
+  const char* refusal = nullptr;
+  if (!text) {
+    refusal = "loadMissingString";
+  } else if (const roster::SlotRead read = roster::ReadSlot(*text); !read.slot || !read.error.empty()) {
+    refusal = "loadDamagedString";
+  }
+  if (refusal) {
+    Log(std::string(file) + (text ? " cannot be read" : " holds no saved game") + "; the load panel says so");
+    loadOptionsMessageText_.text = localization_ ? localization_->Text(refusal) : std::string();
+    loadOptionsMessageText_.SetActive(true);
+    return;
+  }
   if (loadGame_) {
     loadGame_->load = true;
     loadGame_->autosave = autosave;

@@ -1,5 +1,6 @@
 // The main menu: its panels and buttons with their press sequences, the privacy panel, the battery
-// indicator, the load hand-over and the way into the local game.
+// indicator, the message about a damaged preferences file, the load hand-over and the way into the
+// local game.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
 #include "roster/player_library.h"
+#include "text/localization.h"
 
 namespace ww::front_end {
 
@@ -58,6 +60,9 @@ class MainMenu : public core::Behaviour {
   ui::Panel& loadingGameplayBar_;
   ui::Panel& loadingVideo_;
   ui::Panel& scene3d_;
+  ui::Label& preferencesDamagedText_;
+  ui::Label& loadOptionsMessageText_;
+  const text::Localization* localization_ = nullptr;
   bool sceneLoading_ = false;
 };
 

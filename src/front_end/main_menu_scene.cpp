@@ -1,6 +1,7 @@
 // The main-menu scene's objects, in the order they depend on each other.
 #include "front_end/main_menu_scene.h"
 
+#include "front_end/feedback_form.h"
 #include "front_end/ignore_ui_raycast_when_inactive.h"
 #include "front_end/loading_animation.h"
 #include "front_end/main_menu.h"
@@ -29,6 +30,7 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   scene.Add<roster::AddPlayers>(roster::AddPlayers::kObjectName, canvas, library, recorder);
   scene.Add<Settings>(Settings::kObjectName, canvas, localization);
   scene.Add<MainMenu>(MainMenu::kObjectName, canvas, library);
+  scene.Add<FeedbackForm>(FeedbackForm::kObjectName, canvas, localization);
   scene.Add<LoadingAnimation>("LoadingAnimation", canvas.Require<ui::Panel>("loadingSpinner"));
   scene.Add<IgnoreUiRaycastWhenInactive>("loadingScreenRaycast", canvas.Require<ui::Panel>("loadingScreen"));
   for (const char* field : {"playerName", "editPlayerInputField"}) {

@@ -57,21 +57,22 @@ void GameplayManager::ShowCommonWords(const std::string& first, const std::strin
   }
 }
 
-void GameplayManager::OnlyOneCommonWordChange() { OpenCommonWordKeyboard(screens_->onlyOneCommonWord.text); }
+void GameplayManager::OnlyOneCommonWordChange() { OpenCommonWordKeyboard(); }
 
 void GameplayManager::FirstCommonWordChange() {
   firstCommonWordEdit = true;
-  OpenCommonWordKeyboard(screens_->commonWord1.text);
+  OpenCommonWordKeyboard();
 }
 
 void GameplayManager::SecondCommonWordChange() {
   firstCommonWordEdit = false;
-  OpenCommonWordKeyboard(screens_->commonWord2.text);
+  OpenCommonWordKeyboard();
 }
 
-void GameplayManager::OpenCommonWordKeyboard(const std::string& text) {
+// A new common word replaces the old one, so the field starts empty; cancelling keeps the old.
+void GameplayManager::OpenCommonWordKeyboard() {
   if (auto* keyboards = app().services().Find<services::Keyboard>())
-    changeCommonWordKeyboard = keyboards->Open(text);
+    changeCommonWordKeyboard = keyboards->Open("");
 }
 
 // The word is taken as typed: the table may write it in any case.

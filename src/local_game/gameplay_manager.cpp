@@ -96,6 +96,7 @@ GameplayManager::Screens::Screens(ui::Canvas& c)
       exitConfirmation(c.Require<ui::Widget>("exitConfirmation")),
       loadOptions(c.Require<ui::Widget>("loadOptions")),
       saveGameButton(c.Require<ui::Button>("SaveGameButton")),
+      saveDoneText(c.Require<ui::Label>("saveDoneText")),
       zoomWordsButton(c.Require<ui::Button>("zoomWordsButton")),
       sceneViewButton(c.Require<ui::Button>("sceneViewButton")),
       normalViewButton(c.Require<ui::Button>("normalViewButton")),
@@ -336,6 +337,7 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("playerNums", state_.playerNums)
       .Add("badPlayers", state_.badPlayers)
       .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
+      .Add("changeCommonWordKeyboardText", changeCommonWordKeyboard ? changeCommonWordKeyboard->text : "")
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
       .Add("magnifiedBool", magnifiedBool)

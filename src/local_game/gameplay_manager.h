@@ -35,6 +35,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
  public:
   static constexpr const char* kObjectName = "GameplayManager";
   static constexpr double kBatteryInterval = 5;
+  // How long the note that the save button saved the game stays.
+  static constexpr double kSaveDoneSeconds = 3;
 
   // The day's sounds are read from soundFolder.
   GameplayManager(ui::Canvas& canvas, std::filesystem::path soundFolder);
@@ -234,6 +236,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
   void StartLoadedGame();
   core::Sequence ApplySavedGame(roster::Slot slot);
+  core::Sequence ShowSaveDone();
   void ResumeMeeting();
   void ResumeWriting();
   void ResumeOpenChoice();
@@ -243,7 +246,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
-  void OpenCommonWordKeyboard(const std::string& text);
+  void OpenCommonWordKeyboard();
   void FillMeeting(const Player& player);
   void ShowMeetingTime();
   void PrepareRoleScreen(const Player& player);
@@ -327,6 +330,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   text::Localization* localization_ = nullptr;
   SeatingTable* seating_ = nullptr;
   SaveLoad* saveLoad_ = nullptr;
+  // Counts the saves' notes, so that only the last one's timer hides it.
+  int saveDoneNotes_ = 0;
   roster::LoadGame* loadGame_ = nullptr;
   rules::GameState state_;
   std::size_t distinctWords_ = 0;

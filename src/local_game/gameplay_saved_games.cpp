@@ -32,7 +32,24 @@ void GameplayManager::SaveData(bool autosave) {
   if (saveLoad_) saveLoad_->SaveData(autosave);
 }
 
-void GameplayManager::SaveGameButton() { SaveData(false); }
+// The player is told either way, or a failed save would only come to light at the load. A saved
+// game gets a passing note beside the button, so that play goes on; a failure stops it with a popup.
+void GameplayManager::SaveGameButton() {
+  if (saveLoad_ && saveLoad_->SaveData(false)) {
+    StartSequence(ShowSaveDone());
+    return;
+  }
+  ++saveDoneNotes_;
+  screens_->saveDoneText.SetActive(false);
+  ShowPopup("saveFailedHeaderString", "saveFailedString");
+}
+
+core::Sequence GameplayManager::ShowSaveDone() {
+  const int note = ++saveDoneNotes_;
+  screens_->saveDoneText.SetActive(true);
+  co_await core::Seconds(kSaveDoneSeconds);
+  if (note == saveDoneNotes_) screens_->saveDoneText.SetActive(false);
+}
 
 void GameplayManager::LoadGameButton() { screens_->loadOptions.SetActive(true); }
 

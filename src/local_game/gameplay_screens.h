@@ -78,6 +78,7 @@ struct GameplayManager::Screens {
   ui::Widget& exitConfirmation;
   ui::Widget& loadOptions;
   ui::Button& saveGameButton;
+  ui::Label& saveDoneText;
 
   // Views.
   ui::Button& zoomWordsButton;

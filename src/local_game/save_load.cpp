@@ -111,14 +111,12 @@ SaveLoad::SaveLoad(GameplayManager& manager) : gameplayManager(&manager) {}
 
 void SaveLoad::Start() { loadGame = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName); }
 
-void SaveLoad::SaveData(bool autosave) {
-  if (!autosave) {
-    Write(false);
-    return;
-  }
-  if (autosaveDue_) return;
+bool SaveLoad::SaveData(bool autosave) {
+  if (!autosave) return Write(false);
+  if (autosaveDue_) return true;
   autosaveDue_ = true;
   app().AtFrameEnd([this] { WriteDueAutosave(); });
+  return true;
 }
 
 void SaveLoad::WriteDueAutosave() {
@@ -126,11 +124,11 @@ void SaveLoad::WriteDueAutosave() {
   Write(true);
 }
 
-void SaveLoad::Write(bool autosave) {
+bool SaveLoad::Write(bool autosave) {
   const char* file = roster::SlotFile(autosave);
-  if (!app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) {
-    Log(std::string("cannot write ") + file);
-  }
+  if (app().Get<services::Storage>().Write(file, roster::WriteSlot(Capture()))) return true;
+  Log(std::string("cannot write ") + file);
+  return false;
 }
 
 // Fills the slot kept from the last capture: a game saves about once a frame, and its strings
@@ -204,21 +202,17 @@ std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
   return std::move(read.slot);
 }
 
-// Numbers the game uses as places in its lists must lie inside them.
+// The slot's reader keeps every number in the range a game can reach; what is left is how the
+// numbers fit the slot's own table: a turn is a place in the night order.
 std::string SaveLoad::Implausible(const roster::Slot& slot) const {
+  static_assert(roster::kSlotSeats == rules::kSeats && roster::kSlotTeams == rules::kMaximumTeams,
+                "the slot's ranges are the table's");
   const SlotController& c = slot.gameplayManager;
   if (static_cast<int>(slot.players.size()) < rules::MinimumPlayers(1)) {
     return std::to_string(slot.players.size()) + " players are too few for a game";
   }
-  if (c.playerTurn < 0 || c.playerTurn > static_cast<int>(slot.players.size())) {
+  if (c.playerTurn > static_cast<int>(slot.players.size())) {
     return "the turn " + std::to_string(c.playerTurn) + " lies outside the table";
-  }
-  if (c.dayNum < 1) return "day " + std::to_string(c.dayNum);
-  for (const SlotPlayer& p : slot.players) {
-    for (int team : {p.cultNumber, p.markedByCultNum}) {
-      if (team < 0 || team > rules::kMaximumTeams)
-        return p.playerName + " has the team " + std::to_string(team);
-    }
   }
   return {};
 }

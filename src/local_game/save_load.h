@@ -25,11 +25,12 @@ class SaveLoad : public core::Behaviour {
   void Start() override;
   void Reflect(core::Fields& fields) const override;
 
-  // Writes the game to the save slot (false) at once, replacing it whole. The autosave slot (true)
-  // is written once at the end of the frame, with the state the frame's last step left (a frame
-  // often runs several steps that each ask for it), before the scene can close; asked for between
-  // frames, at once.
-  void SaveData(bool autosave);
+  // Writes the game to the save slot (false) at once, replacing it whole; false when the slot could
+  // not be written (a full disk), the slot saved before then being left as it was. The autosave
+  // slot (true) is written once at the end of the frame, with the state the frame's last step left
+  // (a frame often runs several steps that each ask for it), before the scene can close; asked for
+  // between frames, at once. Its failure is only logged, so the call answers true for it.
+  bool SaveData(bool autosave);
 
   // The slot LoadGame names, read and checked against the seated players before anything is
   // started. Null, with the text-table field of the reason in `refusal`, when it cannot be loaded.
@@ -41,7 +42,7 @@ class SaveLoad : public core::Behaviour {
   roster::LoadGame* loadGame = nullptr;
 
  private:
-  void Write(bool autosave);
+  bool Write(bool autosave);
   void WriteDueAutosave();
   const roster::Slot& Capture();
   // Why the slot cannot belong to any game, or empty.

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/core/app.h"
-#include "platform/services/prefs.h"
 #include "roster/camera_photo.h"
 #include "roster/load_players_from_library.h"
 #include "roster/player_images.h"
@@ -48,12 +47,14 @@ void AddPlayerFromGame::Update() {
 void AddPlayerFromGame::AddPlayerButton() {
   addPlayerScreen_.SetActive(true);
   ShowPreview(picture);
+  recordDeathSound_.ClearClip();
 }
 
 // The feed keeps running after a shot while the screen is open; leaving the screen ends it.
 void AddPlayerFromGame::AddPlayerBackButton() {
   CameraBackButton();
   addPlayerScreen_.SetActive(false);
+  recordDeathSound_.ClearClip();
 }
 
 void AddPlayerFromGame::PlayerName() { nameOfPlayer = playerName_.text; }
@@ -98,10 +99,11 @@ void AddPlayerFromGame::SavePlayer() {
   }
   const std::string photo = StorePhoto();
   if (PlayerImages* cache = playerImages(); cache && !photo.empty()) cache->Put(photo, picture);
-  StoreSlot(std::max(app().Get<services::Prefs>().GetInt("totalPlayers"), 0) + 1, photo);
+  StoreSlot(loadPlayersFromLibrary_.totalPlayers + 1, photo);
   loadPlayersFromLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
+  recordDeathSound_.ClearClip();
   CameraBackButton();
   addPlayerScreen_.SetActive(false);
   ClearPhoto();

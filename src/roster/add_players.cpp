@@ -61,6 +61,7 @@ void AddPlayers::Update() {
 void AddPlayers::AddPlayerButton() {
   addPlayerScreen_.SetActive(true);
   ShowOn(image_, emptyImage_, nullptr);
+  recordDeathSound_.ClearClip();
 }
 
 // A photo chosen and left behind would otherwise be saved with the next player edited.
@@ -68,6 +69,7 @@ void AddPlayers::AddPlayerBackButton() {
   addPlayerScreen_.SetActive(false);
   editPlayerScreen_.SetActive(false);
   ClearPhoto();
+  recordDeathSound_.ClearClip();
   playerNameEdit_.text.clear();
 }
 
@@ -123,6 +125,7 @@ void AddPlayers::SavePlayer() {
   playerLibrary_.AddPlayer();
   recordDeathSound_.playerName = nameOfPlayer;
   recordDeathSound_.SaveSound();
+  recordDeathSound_.ClearClip();
   addPlayerScreen_.SetActive(false);
   ClearPhoto();
   playerName_.text.clear();

@@ -7,6 +7,7 @@
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
+#include "roster/library_keys.h"
 
 namespace ww::roster {
 namespace {
@@ -16,10 +17,6 @@ const std::array<ui::Color, 8> kCardColours = {
     ui::Color{0.91f, 0.36f, 0.27f, 1}, ui::Color{0.96f, 0.72f, 0.20f, 1}, ui::Color{0.27f, 0.62f, 0.93f, 1},
     ui::Color{0.42f, 0.78f, 0.42f, 1}, ui::Color{0.70f, 0.45f, 0.90f, 1}, ui::Color{0.20f, 0.78f, 0.76f, 1},
     ui::Color{0.95f, 0.45f, 0.66f, 1}, ui::Color{0.85f, 0.55f, 0.30f, 1}};
-
-std::string SlotKey(std::size_t slot, const char* field) {
-  return "player" + std::to_string(slot + 1) + field;
-}
 
 }  // namespace
 
@@ -43,11 +40,11 @@ void LoadPlayersFromLibrary::Start() {
 void LoadPlayersFromLibrary::LoadPlayers() {
   auto& prefs = app().Get<services::Prefs>();
   // The main menu seeds the library; this screen only reads it.
-  if (!prefs.HasKey("totalPlayers")) prefs.SetInt("totalPlayers", 0);
-  totalPlayers = std::max(prefs.GetInt("totalPlayers"), 0);
-  for (std::size_t slot = 0; slot < static_cast<std::size_t>(totalPlayers); ++slot) {
-    playerNames.push_back(prefs.GetString(SlotKey(slot, "Name")));
-    playerPictures.push_back(prefs.GetString(SlotKey(slot, "Picture")));
+  if (!prefs.HasKey(kTotalPlayersKey)) prefs.SetInt(kTotalPlayersKey, HighestStoredSlot(prefs));
+  totalPlayers = LibrarySlots(prefs);
+  for (int slot = 1; slot <= totalPlayers; ++slot) {
+    playerNames.push_back(prefs.GetString(NameKey(slot)));
+    playerPictures.push_back(prefs.GetString(PictureKey(slot)));
   }
   for (std::size_t slot = 0; slot < playerNames.size(); ++slot) {
     if (!playerNames[slot].empty()) CreateCard(slot);
@@ -56,11 +53,10 @@ void LoadPlayersFromLibrary::LoadPlayers() {
 
 void LoadPlayersFromLibrary::AddPlayer() {
   auto& prefs = app().Get<services::Prefs>();
-  totalPlayers = prefs.GetInt("totalPlayers");
+  totalPlayers = prefs.GetInt(kTotalPlayersKey);
   if (totalPlayers < 1) return;
-  const auto slot = static_cast<std::size_t>(totalPlayers - 1);
-  playerNames.push_back(prefs.GetString(SlotKey(slot, "Name")));
-  playerPictures.push_back(prefs.GetString(SlotKey(slot, "Picture")));
+  playerNames.push_back(prefs.GetString(NameKey(totalPlayers)));
+  playerPictures.push_back(prefs.GetString(PictureKey(totalPlayers)));
   if (!playerNames.back().empty()) CreateCard(playerNames.size() - 1);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/add_players.h"
+#include "roster/library_keys.h"
 #include "roster/photo_picture.h"
 #include "roster/player_images.h"
 
@@ -18,9 +19,6 @@ namespace {
 constexpr int kSeededPlayers = 5;
 // The marker travels this far along the bar in one full pass.
 constexpr float kEyesTravel = 45;
-
-std::string NameKey(int slot) { return "player" + std::to_string(slot) + "Name"; }
-std::string PictureKey(int slot) { return "player" + std::to_string(slot) + "Picture"; }
 
 }  // namespace
 
@@ -84,13 +82,21 @@ void PlayerLibrary::SeedDefaultPlayers() {
     prefs.SetString(NameKey(slot), "Player " + std::to_string(slot));
     prefs.SetString(PictureKey(slot), "");
   }
-  prefs.SetInt("totalPlayers", kSeededPlayers);
+  prefs.SetInt(kTotalPlayersKey, kSeededPlayers);
 }
 
 core::Sequence PlayerLibrary::LoadPlayers() {
   auto& prefs = app().Get<services::Prefs>();
-  if (!prefs.HasKey("totalPlayers")) SeedDefaultPlayers();
-  totalPlayers = std::max(prefs.GetInt("totalPlayers"), 0);
+  if (!prefs.HasKey(kTotalPlayersKey)) {
+    // A first start, or a damaged store that lost the count but kept players.
+    const int stored = HighestStoredSlot(prefs);
+    if (stored == 0) {
+      SeedDefaultPlayers();
+    } else {
+      prefs.SetInt(kTotalPlayersKey, stored);
+    }
+  }
+  totalPlayers = LibrarySlots(prefs);
   if (totalPlayers == 0) StartSequence(LoadingScreen());
   for (int slot = 1; slot <= totalPlayers; ++slot) {
     playerNames.push_back(prefs.GetString(NameKey(slot)));
@@ -145,7 +151,7 @@ void PlayerLibrary::ArrangeEntries() {
 
 void PlayerLibrary::AddPlayer() {
   auto& prefs = app().Get<services::Prefs>();
-  totalPlayers = prefs.GetInt("totalPlayers");
+  totalPlayers = prefs.GetInt(kTotalPlayersKey);
   playerNames.push_back(prefs.GetString(NameKey(totalPlayers)));
   playerPictures.push_back(prefs.GetString(PictureKey(totalPlayers)));
   auto entry = CreateEntry(totalPlayers, playerNames.back());

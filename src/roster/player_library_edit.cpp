@@ -29,6 +29,7 @@ void PlayerLibrary::EditPlayer(PlayerInLibrary& entry) {
   editPlayerImage_.picture = entry.image->picture;
   addPlayers_->nameOfPlayer = entry.label->text;
   oldPlayerName = entry.label->text;
+  recordDeathSound_.ClearClip();
   StartSequence(LoadSound());
 }
 
@@ -96,6 +97,7 @@ void PlayerLibrary::CloseEditScreen() {
   editPlayerImage_.picture = emptyImage_.picture;
   editPlayerInputField_.text.clear();
   oldPlayerName.clear();
+  recordDeathSound_.ClearClip();
 }
 
 void PlayerLibrary::RemovePlayer() {

@@ -93,6 +93,12 @@ void RecordDeathSound::SaveSound() {
   }
 }
 
+void RecordDeathSound::ClearClip() {
+  OnButtonUp();
+  if (previewSound) previewSound->Stop();
+  deathSound.reset();
+}
+
 void RecordDeathSound::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
   fields.Add("playerName", playerName).Add("hasDeathSound", deathSound != nullptr);

@@ -1,6 +1,6 @@
 // The death-sound recorder: press and hold its button to record from the microphone, release to
-// hear the clip. It holds one clip at a time, the last one recorded or loaded by the edit screen,
-// and writes it under a player's name.
+// hear the clip. It holds one clip at a time, recorded or loaded by the edit screen for the player
+// whose screen is open, and writes it under that player's name.
 #pragma once
 
 #include <memory>
@@ -39,6 +39,9 @@ class RecordDeathSound : public core::Behaviour {
   // Writes the held clip to the sound file of playerName (the name-to-file rule); without a clip
   // it does nothing.
   void SaveSound();
+  // Drops the held clip (ending a recording under way), so that a player's screen starts empty
+  // and no clip outlives the screen it was made on.
+  void ClearClip();
 
   std::string playerName;
   std::shared_ptr<const services::AudioClip> deathSound;

@@ -1,19 +1,32 @@
 // Writing and reading a saved-game slot: one table per record gives each element its name, its
-// place and how its text is made.
+// place, how its text is made and, for numbers, the range a game can reach.
 #include "roster/save_slot.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "platform/codec/utf8.h"
 #include "platform/codec/xml.h"
 
 namespace ww::roster {
 namespace {
+
+// The numbers a field may hold, both ends included.
+struct SlotRange {
+  int lowest = std::numeric_limits<int>::min();
+  int highest = std::numeric_limits<int>::max();
+};
+
+constexpr SlotRange kTeam{0, kSlotTeams};       // 0 for SANE
+constexpr SlotRange kWildCount{0, kSlotSeats};  // WILD players one funniest pick named
+constexpr SlotRange kTurn{0, kSlotSeats};       // the seated players' count ends the turns
+constexpr SlotRange kDay{1, kSlotLastDay};
 
 template <class Record>
 struct Field {
@@ -21,6 +34,7 @@ struct Field {
   std::variant<std::string Record::*, int Record::*, SlotFlag Record::*, std::vector<int> Record::*,
                std::vector<std::string> Record::*>
       member;
+  SlotRange range{};  // of a number, or of each number of a list
   char separator = ',';
 };
 
@@ -28,37 +42,40 @@ struct Field {
 const Field<SlotPlayer> kPlayerFields[] = {
     {"PlayerName", &SlotPlayer::playerName},
     {"Orientation", &SlotPlayer::orientation},
-    {"CultNumber", &SlotPlayer::cultNumber},
+    {"CultNumber", &SlotPlayer::cultNumber, kTeam},
     {"GoodOrientation", &SlotPlayer::goodOrientation},
     {"Alive", &SlotPlayer::alive},
     {"CultGuess", &SlotPlayer::cultGuess},
     {"MarkedForKill", &SlotPlayer::markedForKill},
-    {"CultsGuessed", &SlotPlayer::cultsGuessed},
+    {"CultsGuessed", &SlotPlayer::cultsGuessed, kWildCount},
     {"SuddenDeath", &SlotPlayer::suddenDeath},
     {"PartnerGuessed", &SlotPlayer::partnerGuessed},
     {"PlayerMarkedForKill", &SlotPlayer::playerMarkedForKill},
     {"Marked", &SlotPlayer::marked},
     {"Marked2", &SlotPlayer::marked2},
     {"Marked3", &SlotPlayer::marked3},
-    {"MarkedByCultNum", &SlotPlayer::markedByCultNum},
+    {"MarkedByCultNum", &SlotPlayer::markedByCultNum, kTeam},
     {"SkipPlayer", &SlotPlayer::skipPlayer},
     {"PartnerGuesses", &SlotPlayer::partnerGuesses},
     {"CultGuesses", &SlotPlayer::cultGuesses},
-    {"PlayerUI", &SlotPlayer::ui, '|'},
+    {"PlayerUI", &SlotPlayer::ui, {}, '|'},
 };
 
 const Field<SlotController> kControllerFields[] = {
     {"PlayersToKillFrom", &SlotController::playersToKillFrom},
-    {"PlayerTurn", &SlotController::playerTurn},
+    {"PlayerTurn", &SlotController::playerTurn, kTurn},
     {"CorrectGuess", &SlotController::correctGuess},
-    {"DayNum", &SlotController::dayNum},
+    {"DayNum", &SlotController::dayNum, kDay},
     {"KillPlayers", &SlotController::killPlayers},
     {"NightGuessBool", &SlotController::nightGuessBool},
     {"MarkForKill", &SlotController::markForKill},
     {"Day", &SlotController::day},
     {"SuddenDeathBool", &SlotController::suddenDeathBool},
-    {"UI", &SlotController::ui, '|'},
+    {"UI", &SlotController::ui, {}, '|'},
 };
+
+// How much of a text that is not a number a refusal quotes.
+constexpr std::size_t kQuotedBytes = 40;
 
 template <class... F>
 struct Overloaded : F... {
@@ -72,6 +89,16 @@ std::optional<int> ParseInt(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// The number of a field's text, or why the text is none the field can hold. The text is quoted
+// only in part: it goes into a log line, and a damaged slot may hold anything there.
+std::variant<int, std::string> ReadNumber(std::string_view element, std::string_view text, SlotRange range) {
+  const auto value = ParseInt(text);
+  if (value && *value >= range.lowest && *value <= range.highest) return *value;
+  const std::string quoted = std::string(element) + " \"" + codec::LogExcerpt(text, kQuotedBytes) + "\"";
+  if (!value) return quoted + " is not a number";
+  return quoted + " lies outside " + std::to_string(range.lowest) + " to " + std::to_string(range.highest);
 }
 
 SlotFlag ParseFlag(std::string_view text) {
@@ -214,23 +241,21 @@ std::string ReadRecord(pugi::xml_node node, Record& record, const Field<Record> 
   for (const Field<Record>& field : fields) {
     const std::string text = node.child(field.element.data()).text().get();
     std::string error;
+    const auto number = [&](std::string_view piece, auto&& take) {
+      auto read = ReadNumber(field.element, piece, field.range);
+      if (const int* value = std::get_if<int>(&read)) {
+        take(*value);
+      } else if (error.empty()) {
+        error = std::move(std::get<std::string>(read));
+      }
+    };
     std::visit(Overloaded{[&](std::string Record::*m) { record.*m = text; },
-                          [&](int Record::*m) {
-                            if (auto value = ParseInt(text)) {
-                              record.*m = *value;
-                            } else {
-                              error = std::string(field.element) + " \"" + text + "\" is not a number";
-                            }
-                          },
+                          [&](int Record::*m) { number(text, [&](int value) { record.*m = value; }); },
                           [&](SlotFlag Record::*m) { record.*m = ParseFlag(text); },
                           [&](std::vector<int> Record::*m) {
                             for (const std::string& piece : SplitSlotList(text, field.separator)) {
-                              if (piece.empty()) continue;
-                              if (auto value = ParseInt(piece)) {
-                                (record.*m).push_back(*value);
-                              } else {
-                                error = std::string(field.element) + " holds \"" + piece + "\", not a number";
-                              }
+                              if (!piece.empty())
+                                number(piece, [&](int value) { (record.*m).push_back(value); });
                             }
                           },
                           [&](std::vector<std::string> Record::*m) {
@@ -286,6 +311,7 @@ SlotRead ReadSlot(std::string_view text) {
   if (!players || !controller) return {std::nullopt, "no \"Players\" or \"GameplayManager\" element"};
   Slot slot;
   for (pugi::xml_node node : players.children("Player")) {
+    if (slot.players.size() == kSlotSeats) return {std::nullopt, "more players than seats"};
     SlotPlayer& player = slot.players.emplace_back();
     if (std::string error = ReadRecord(node, player, kPlayerFields); !error.empty()) {
       return {std::nullopt, "player " + std::to_string(slot.players.size()) + ": " + error};

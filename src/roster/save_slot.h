@@ -17,6 +17,14 @@ namespace ww::roster {
 // leaves the field it belongs to as it is.
 using SlotFlag = std::optional<bool>;
 
+// What a game can reach, as far as a slot's numbers go: the table's seats and WILD teams, and a
+// last day. The rules end no game by its days (a table that always ties while its WILD cannot kill
+// plays on), but each day takes a round of the table; a thousand of them is past any evening, and
+// far from where counting the days on could overflow.
+inline constexpr int kSlotSeats = 16;
+inline constexpr int kSlotTeams = 6;
+inline constexpr int kSlotLastDay = 1000;
+
 struct SlotPlayer {
   std::string playerName;
   std::string orientation;
@@ -80,8 +88,8 @@ std::vector<std::string> SplitSlotList(std::string_view text, char separator);
 
 std::string WriteSlot(const Slot& slot);
 // A slot is refused as a whole, never half read: a text that is not XML, a root other than
-// "SaveData", a missing "Players" or "GameplayManager", or a number that is not a whole decimal
-// integer (a slot this game wrote always has them).
+// "SaveData", a missing "Players" or "GameplayManager", more players than seats, or a number that is
+// not a whole decimal integer in the range of its field (a slot this game wrote always has them).
 SlotRead ReadSlot(std::string_view text);
 
 }  // namespace ww::roster

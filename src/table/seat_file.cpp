@@ -1,11 +1,19 @@
-// Reading and writing the seat file.
+// Reading and writing the seat file, and the log line of what a reading left out.
 #include "table/seat_file.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/codec/utf8.h"
 #include "platform/codec/xml.h"
 
 namespace ww::table {
+namespace {
+
+constexpr std::size_t kLoggedProblems = 10;
+constexpr std::size_t kProblemBytes = 100;
+
+}  // namespace
 
 SeatFile ReadSeatFile(std::string_view text) {
   SeatFile file;
@@ -41,6 +49,15 @@ std::string WriteSeatFile(const std::vector<SeatEntry>& entries) {
     player.text().set(entry.name.c_str());
   }
   return codec::SaveXml(document);
+}
+
+std::string SeatFileProblemsLine(const std::vector<std::string>& problems) {
+  std::string line = std::string(kSeatFileName) + ": left out ";
+  const std::size_t logged = std::min(problems.size(), kLoggedProblems);
+  for (std::size_t i = 0; i < logged; ++i)
+    line += (i ? "; " : "") + codec::LogExcerpt(problems[i], kProblemBytes);
+  if (problems.size() > logged) line += "; and " + std::to_string(problems.size() - logged) + " more";
+  return line;
 }
 
 }  // namespace ww::table

@@ -28,4 +28,8 @@ inline constexpr const char* kSeatFileName = "playerPositions.xml";
 SeatFile ReadSeatFile(std::string_view text);
 std::string WriteSeatFile(const std::vector<SeatEntry>& entries);
 
+// The one log line of what a reading left out, bounded whatever the file held: the first problems,
+// each cut short, then how many more there were.
+std::string SeatFileProblemsLine(const std::vector<std::string>& problems);
+
 }  // namespace ww::table

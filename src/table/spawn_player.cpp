@@ -56,6 +56,7 @@ void SpawnPlayer::Update() {
   if (pointer.pressedThisFrame) StartSequence(TapSequence());
   if (pointer.releasedThisFrame) Release(pointer.position);
   magnifiedView_.Update(static_cast<float>(app().clock().deltaTime));
+  LayOutSeatedTokens();
 }
 
 // The card or token under the press takes the drag, so the list does not scroll meanwhile.
@@ -349,7 +350,8 @@ void SpawnPlayer::Reflect(core::Fields& fields) const {
       .Add("playersToSpawn", cards)
       .Add("currentPlayer", currentPlayer)
       .Add("snapPoints", seats)
-      .Add("playersForLynching", playersForLynching);
+      .Add("playersForLynching", playersForLynching)
+      .Add("coveredSeats", CoveredSeats());
 }
 
 }  // namespace ww::table

@@ -99,6 +99,11 @@ class SpawnPlayer : public core::Behaviour,
   void FreeOwnSeat(local_game::Player& token);
   void Unseat(local_game::Player& token);
   void SeatFromFile(roster::PlayerToSpawn& card, local_game::SnapPoint& seat);
+  // Sizes the cards on the table and places their word plates so that no seat covers another.
+  void LayOutSeatedTokens();
+  // Where something shown of one seat on the table covers something of another, as
+  // "words:ANA covers token:BELA" lines; empty when every seat is clear of the others.
+  std::string CoveredSeats() const;
   local_game::SnapPoint* NearestFreeSeat(ui::Vec2 position);
   ui::Vec2 ToParent(ui::Vec2 canvasPoint) const;
   bool OverList(const local_game::Player& token) const;

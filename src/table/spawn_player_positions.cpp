@@ -39,10 +39,7 @@ void SpawnPlayer::LoadPositions() {
     }
     SeatFromFile(*card, *seat);
   }
-  if (file.problems.empty()) return;
-  std::string line = std::string(kSeatFileName) + ": left out ";
-  for (std::size_t i = 0; i < file.problems.size(); ++i) line += (i ? "; " : "") + file.problems[i];
-  Log(line);
+  if (!file.problems.empty()) Log(SeatFileProblemsLine(file.problems));
 }
 
 void SpawnPlayer::SeatFromFile(roster::PlayerToSpawn& card, local_game::SnapPoint& seat) {

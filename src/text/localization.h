@@ -73,12 +73,16 @@ class Localization : public core::Behaviour {
   void Apply(std::string_view key, const std::string& text);
   void ApplyToWidgets(std::string_view name, const std::string& text);
   void SetDownloadShown(bool shown);
+  // The bar's fill for the whole set of a download pass: files done plus the current one's part.
+  float DownloadFill(double currentFileProgress) const;
 
   ui::Canvas& canvas_;
   std::span<const KeyTarget> table_;
   std::map<std::string, std::string, std::less<>> held_;
   std::vector<services::HttpHandle> requests_;
   int downloadPasses_ = 0;
+  std::size_t filesToDownload_ = 0;
+  std::size_t filesDownloaded_ = 0;
 };
 
 // 0 main menu, 1 local game, 2 online game; any other scene counts as the main menu.

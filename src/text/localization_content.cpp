@@ -99,6 +99,9 @@ core::Sequence Localization::CheckKind(ContentKind kind) {
 core::Sequence Localization::DownloadFiles() {
   ++downloadPasses_;
   Log("download started");
+  filesToDownload_ =
+      (downloadLanguageFiles ? languages.size() : 0) + (downloadWordlistFiles ? wordlists.size() : 0);
+  filesDownloaded_ = 0;
   SetDownloadShown(true);
   if (downloadLanguageFiles) co_await DownloadKind(Languages());
   if (downloadWordlistFiles) co_await DownloadKind(Wordlists());
@@ -124,17 +127,24 @@ core::Sequence Localization::DownloadFile(std::string url, std::string target, s
   auto& fill = canvas_.Require<ui::Image>("downloadFill");
   while (!request->done) {
     text.text = "Downloading " + caption;
-    fill.fillAmount = request->progress;
+    fill.fillAmount = DownloadFill(request->progress);
     co_await core::NextFrame();
   }
   std::erase(requests_, request);
-  fill.fillAmount = 1;
+  ++filesDownloaded_;
+  fill.fillAmount = DownloadFill(0);
   // A failed download keeps the file the device has; the next check decides again.
   if (!request->response.ok()) {
     Log("download of " + caption + " failed: " + request->response.error);
   } else if (!app().Get<services::Storage>().Write(target, request->response.body)) {
     Log("cannot store " + target);
   }
+}
+
+float Localization::DownloadFill(double currentFileProgress) const {
+  if (filesToDownload_ == 0) return 1;
+  const double done = static_cast<double>(filesDownloaded_) + std::clamp(currentFileProgress, 0.0, 1.0);
+  return static_cast<float>(std::min(done / static_cast<double>(filesToDownload_), 1.0));
 }
 
 void Localization::SetDownloadShown(bool shown) { canvas_.Require<ui::Panel>("download").SetActive(shown); }

@@ -2,6 +2,8 @@
 // half of the screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "local_game/accusation_items.h"
 
 namespace ww::local_game {
@@ -11,6 +13,8 @@ struct RowCase {
   int living;
   float width;  // 1620 / V - (5 L div V), V = L - 1 voters
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.living << " living"; }
 
 class VoteButtonRow : public testing::TestWithParam<RowCase> {};
 

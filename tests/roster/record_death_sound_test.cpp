@@ -51,6 +51,10 @@ struct ClipCase {
   double heardSeconds;  // the tone reaches this far into the file, then silence
 };
 
+void PrintTo(const ClipCase& c, std::ostream* out) {
+  *out << c.channels << " channels held " << c.heldSeconds << " s";
+}
+
 class WavFiles : public Recorder, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(WavFiles, AreTenSecondsWithTheRecordingFollowedBySilence) {
@@ -97,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Holds, WavFiles,
                                            ClipCase{1, 12, 10}),
                          [](const auto& test) { return "Case" + std::to_string(test.index); });
 
-TEST_F(Recorder, APlayerAddedWithoutARecordingGetsTheLastOneAgain) {
+TEST_F(Recorder, APlayerAddedWithoutARecordingGetsNoSound) {
   OpenAddScreen();
   Hold(2);
   AddPlayer("Ana");
   Click("AddPlayerButton");
   AddPlayer("Bela");
   ASSERT_TRUE(storage().Exists("ana.wav"));
-  EXPECT_EQ(storage().Read("bela.wav"), storage().Read("ana.wav"));
+  EXPECT_FALSE(storage().Exists("bela.wav"));
 }
 
 TEST_F(Recorder, WithoutAMicrophoneTheHeldClipStaysAndTheButtonSaysSo) {

@@ -1,5 +1,6 @@
 // The saved-game slot format: element order and texts as written, lists split at their separator
-// on the way back, unknown flag texts read as no value, and damaged slots refused whole.
+// on the way back, unknown flag texts read as no value, and damaged slots, or slots holding numbers
+// no game reaches, refused whole.
 #include "roster/save_slot.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,13 @@ Slot TwoPlayers() {
   c.suddenDeathBool = false;
   c.ui = {"False", "True", "Day 2", "null", "", "True"};
   return slot;
+}
+
+// The slot of TwoPlayers as written, with the first `from` replaced by `to`.
+std::string TwoPlayersWith(const std::string& from, const std::string& to) {
+  std::string text = WriteSlot(TwoPlayers());
+  text.replace(text.find(from), from.size(), to);
+  return text;
 }
 
 TEST(SaveSlot, WritesEveryElementInOrderWithTheTextsOfTheFormat) {
@@ -220,6 +228,50 @@ TEST(SaveSlot, ADamagedSlotIsRefusedWhole) {
     EXPECT_FALSE(read.slot);
     EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
   }
+}
+
+// Every number is checked against what a game can reach before anything uses it: a day past the
+// last would overflow the next morning, a team or a turn past the table would index past its lists.
+TEST(SaveSlot, ANumberNoGameReachesIsRefused) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* error;  // empty: read
+  } cases[] = {
+      {"<DayNum>2<", "<DayNum>2147483647<", "DayNum \"2147483647\" lies outside 1 to 1000"},
+      {"<DayNum>2<", "<DayNum>1001<", "DayNum"},
+      {"<DayNum>2<", "<DayNum>0<", "DayNum"},
+      {"<DayNum>2<", "<DayNum>1000<", ""},
+      {"<PlayerTurn>3<", "<PlayerTurn>17<", "PlayerTurn"},
+      {"<PlayerTurn>3<", "<PlayerTurn>-1<", "PlayerTurn"},
+      {"<PlayerTurn>3<", "<PlayerTurn>16<", ""},
+      {"<CultNumber>1<", "<CultNumber>7<", "player 1: CultNumber"},
+      {"<CultNumber>1<", "<CultNumber>6<", ""},
+      {"<MarkedByCultNum>1<", "<MarkedByCultNum>-2147483648<", "player 1: MarkedByCultNum"},
+      {"<CultsGuessed>0,1,0<", "<CultsGuessed>0,17,0<", "player 2: CultsGuessed \"17\""},
+      {"<CultsGuessed>0,1,0<", "<CultsGuessed>16,0<", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    const SlotRead read = ReadSlot(TwoPlayersWith(c.from, c.to));
+    EXPECT_EQ(read.slot.has_value(), std::string_view(c.error).empty());
+    EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+  }
+}
+
+TEST(SaveSlot, ASlotOfMorePlayersThanSeatsIsRefused) {
+  Slot slot = TwoPlayers();
+  slot.players.resize(kSlotSeats, slot.players[0]);
+  EXPECT_TRUE(ReadSlot(WriteSlot(slot)).slot);
+  slot.players.push_back(slot.players[0]);
+  EXPECT_EQ(ReadSlot(WriteSlot(slot)).error, "more players than seats");
+}
+
+// The refusal goes into a log line, so it quotes a damaged number only in part.
+TEST(SaveSlot, ARefusalQuotesLittleOfAHugeText) {
+  const SlotRead read = ReadSlot(TwoPlayersWith("<DayNum>2<", "<DayNum>" + std::string(1 << 20, '9') + "<"));
+  EXPECT_FALSE(read.slot);
+  EXPECT_LT(read.error.size(), 100u) << read.error.substr(0, 200);
 }
 
 }  // namespace

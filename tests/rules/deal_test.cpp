@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "rules/deal.h"
 
@@ -14,6 +15,8 @@ struct TeamsCase {
   int teams;
   int minimum;
 };
+
+void PrintTo(const TeamsCase& c, std::ostream* out) { *out << "stored " << c.stored; }
 
 class TableSize : public testing::TestWithParam<TeamsCase> {};
 
@@ -31,6 +34,8 @@ struct OrderCase {
   std::vector<int> seats;  // seat positions (0 to 15) in seating order
   std::vector<std::size_t> order;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 class NightOrderCase : public testing::TestWithParam<OrderCase> {};
 

@@ -2,6 +2,8 @@
 // under each funniest-player power, the report's victim line and team outcomes, and the morning.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <set>
 
@@ -35,6 +37,8 @@ struct FunniestCase {
   std::vector<int> picks;  // timesGuessed per player
   int funniest;            // -1: nobody
 };
+
+void PrintTo(const FunniestCase& c, std::ostream* out) { *out << c.name; }
 
 class Funniest : public testing::TestWithParam<FunniestCase> {};
 
@@ -78,6 +82,8 @@ struct KillCase {
   int usedAfter;
   bool skippedAfter;
 };
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 
 class TeamKill : public testing::TestWithParam<KillCase> {};
 
@@ -171,6 +177,10 @@ struct OutcomeCase {
   TeamNight outcome;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << "value " << c.value << " on day " << c.dayNum;
+}
+
 class TeamReport : public testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(TeamReport, DependsOnTheValueAndTheNight) {
@@ -190,6 +200,8 @@ struct MorningCase {
   MorningFacts facts;
   Morning next;
 };
+
+void PrintTo(const MorningCase& c, std::ostream* out) { *out << c.name; }
 
 class MorningAfter : public testing::TestWithParam<MorningCase> {};
 

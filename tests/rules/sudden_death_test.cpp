@@ -2,6 +2,8 @@
 // log, and the two-partner test.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "rules/sudden_death.h"
 
 namespace ww::rules {
@@ -46,6 +48,8 @@ struct HandshakeCase {
   int second;
   Lines log;
 };
+
+void PrintTo(const HandshakeCase& c, std::ostream* out) { *out << c.name; }
 
 class Handshake : public testing::TestWithParam<HandshakeCase> {};
 
@@ -121,6 +125,8 @@ struct PanicCase {
   Lines log;
 };
 
+void PrintTo(const PanicCase& c, std::ostream* out) { *out << c.name; }
+
 class Panic : public testing::TestWithParam<PanicCase> {};
 
 TEST_P(Panic, DecidesByWhoPanickedAndWhoIsLeft) {
@@ -177,6 +183,8 @@ struct PartnersCase {
   std::vector<Side> order;
   std::optional<int> member;
 };
+
+void PrintTo(const PartnersCase& c, std::ostream* out) { *out << c.name; }
 
 class TwoLeft : public testing::TestWithParam<PartnersCase> {};
 

@@ -1,5 +1,8 @@
-// The seat file: what a reader takes from good and damaged files, and what a writer leaves.
+// The seat file: what a reader takes from good and damaged files, what a writer leaves, and the
+// bounded log line of what a reading left out.
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "table/seat_file.h"
 
@@ -12,6 +15,8 @@ struct ReadCase {
   std::vector<SeatEntry> entries;
   std::size_t problems;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class SeatFileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -55,6 +60,22 @@ TEST(SeatFileWrite, ReadsBackWhatItWrote) {
 TEST(SeatFileWrite, AnEmptyTableIsAnEmptyList) {
   EXPECT_TRUE(ReadSeatFile(WriteSeatFile({})).entries.empty());
   EXPECT_TRUE(ReadSeatFile(WriteSeatFile({})).problems.empty());
+}
+
+TEST(SeatFileProblemsLine, ListsAFewProblemsWhole) {
+  EXPECT_EQ(SeatFileProblemsLine({"ANA on seat \"99\"", "a player without a name"}),
+            "playerPositions.xml: left out ANA on seat \"99\"; a player without a name");
+}
+
+// A file of any size and any names gives one line of about a kilobyte.
+TEST(SeatFileProblemsLine, StaysOneShortLineWhateverTheFileHeld) {
+  const std::string longName(500, 'A');
+  std::vector<std::string> problems(10000, longName + "\non seat \"" + longName + "\"");
+  problems.front() = std::string(1 << 20, 'B');
+  const std::string line = SeatFileProblemsLine(problems);
+  EXPECT_LT(line.size(), 1200u);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_TRUE(line.ends_with("; and 9990 more")) << line.substr(line.size() - 40);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A damaged seat file at the table: the valid entries are seated and one line says what was left.
+// A damaged seat file at the table: the valid entries are seated and one short line says what was
+// left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ TEST_F(SeatFileAtTheTable, AFileThatIsNotXmlSeatsNobody) {
   const auto lines = Open("\x01\x02 not xml at all");
   EXPECT_EQ(Seated(), 0u);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(SeatFileAtTheTable, AHugeDamagedFileStillLogsOneShortLine) {
+  std::string file = "<players>";
+  const std::string longName(1000, 'X');
+  for (int i = 0; i < 2000; ++i) file += "<player seat=\"0\">" + longName + "</player>";
+  const auto lines = Open(file + R"(<player seat="2">CILI</player></players>)");
+  EXPECT_EQ(Seated(), 1u);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 1200u);
+  EXPECT_TRUE(lines[0].ends_with("and 1990 more")) << lines[0].substr(lines[0].size() - 40);
 }
 
 TEST_F(SeatFileAtTheTable, AGoodFileLogsNothing) {

@@ -2,6 +2,8 @@
 // the armed buttons, the summary a decision leads to, and a sudden death loaded from a slot.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
 #include "platform/services/prefs.h"
@@ -294,6 +296,8 @@ struct LastCase {
   const char* outcome;
   std::vector<const char*> winners;
 };
+
+void PrintTo(const LastCase& c, std::ostream* out) { *out << c.survivor << " left"; }
 
 class LastPlayer : public SuddenDeath, public ::testing::WithParamInterface<LastCase> {};
 

@@ -8,6 +8,8 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/services/url.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
 #include "text/content_digest.h"
 #include "text_scene_fixture.h"
 
@@ -50,6 +52,28 @@ TEST_F(ContentUpdate, FirstStartDownloadsAllSixtyFilesInOrderThenChecksTwice) {
   EXPECT_EQ(device->app.Get<services::Prefs>().GetInt("firstTimeDataDownloaded"), 1);
   EXPECT_EQ(device->app.Get<services::Storage>().Read("/Languages/hungarian.xml"),
             LanguageFile("<string name=\"RestartButton\">Újra</string>\n"));
+}
+
+// The bar shows the whole set: it only grows while the sixty files come, and is full at the end.
+TEST_F(ContentUpdate, TheDownloadBarFillsOnceForTheWholeSet) {
+  auto device = NewDevice();
+  device->app.LoadScene("MainMenu");
+  device->app.Frame(1.0 / 60);
+  auto* found = device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
+  ASSERT_NE(found, nullptr);
+  auto& canvas = *found;
+  auto& fill = canvas.Require<ui::Image>("downloadFill");
+  std::vector<float> shown;
+  for (int frame = 0; frame < 2000 && !(device->localization() && device->localization()->loaded); ++frame) {
+    device->http->WaitForAll(services::Http::kMaximumWaitSeconds);
+    device->app.Frame(1.0 / 60);
+    if (canvas.Require<ui::Panel>("download").activeSelf) shown.push_back(fill.fillAmount);
+  }
+  ASSERT_GE(shown.size(), 60u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_LT(shown.front(), 0.1f);
+  EXPECT_NEAR(shown[shown.size() / 2], 0.5f, 0.1f);
+  EXPECT_GT(shown.back(), 0.95f);
 }
 
 TEST_F(ContentUpdate, LaterStartSendsTwoChecksAndDownloadsNothing) {

@@ -1,6 +1,7 @@
 // utf8proc wrappers; every path decodes through one lenient decoder so bad bytes behave the same.
 #include "platform/codec/utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -90,6 +91,25 @@ std::size_t CodepointCount(std::string_view text) {
   std::size_t count = 0;
   ForEachCodepoint(text, [&](char32_t) { ++count; });
   return count;
+}
+
+std::string LogExcerpt(std::string_view text, std::size_t maxBytes) {
+  static constexpr std::string_view kEllipsis = "\u2026";
+  // What is shown is never longer than the text, so a text within the bound is never cut.
+  const std::size_t room =
+      text.size() <= maxBytes ? maxBytes : maxBytes - std::min(maxBytes, kEllipsis.size());
+  std::string excerpt;
+  for (std::size_t at = 0; at < text.size();) {
+    const Step step = DecodeAt(text, at);
+    const utf8proc_category_t category = Category(step.codepoint);
+    const bool shown = step.valid && category != UTF8PROC_CATEGORY_CC && category != UTF8PROC_CATEGORY_ZL &&
+                       category != UTF8PROC_CATEGORY_ZP;
+    const std::string_view piece = shown ? text.substr(at, step.length) : "?";
+    if (excerpt.size() + piece.size() > room) return excerpt + std::string(kEllipsis);
+    excerpt += piece;
+    at += step.length;
+  }
+  return excerpt;
 }
 
 std::u32string Decode(std::string_view text) {

@@ -25,6 +25,11 @@ bool IsValidUtf8(std::string_view text);
 std::string ToNfc(std::string_view text);
 std::size_t CodepointCount(std::string_view text);
 
+// Outside text fit to quote in a one-line log entry: control characters, line and paragraph
+// separators and invalid bytes become "?", and a text longer than maxBytes is cut at a whole
+// character and ends in "…" (which the bound leaves room for).
+std::string LogExcerpt(std::string_view text, std::size_t maxBytes);
+
 std::u32string Decode(std::string_view text);
 // Surrogates and values past U+10FFFF are written as U+FFFD.
 std::string Encode(std::u32string_view codepoints);

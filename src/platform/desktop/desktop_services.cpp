@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/desktop/audio_driver.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/desktop_keyboard.h"
 #include "platform/desktop/picture_browser.h"
@@ -49,6 +50,7 @@ void InstallDesktopServices(core::App& app, const std::filesystem::path& dataRoo
   services.Set<services::Device>(
       std::make_unique<DesktopDevice>(storage ? storage->root() : dataRoot, app.log()));
   services.Set<services::Browser>(std::make_unique<XdgBrowser>(app.log()));
+  SelectAudioDriver(app.log());
   services.Set<services::Audio>(std::make_unique<SdlAudio>(app.log()));
   services.Set<services::Keyboard>(std::make_unique<DesktopKeyboard>(SdlKeyboardHooks()));
   services.Set<services::Http>(std::make_unique<net::CurlHttpClient>());

@@ -29,7 +29,7 @@ std::optional<std::string> FileStorage::Read(std::string_view relativePath) cons
 
 bool FileStorage::Write(std::string_view relativePath, std::string_view bytes) {
   const auto path = services::JoinInside(root_, relativePath);
-  if (!path || *path == root_) return false;
+  if (!path || *path == root_ || full_) return false;
   std::error_code error;
   fs::create_directories(path->parent_path(), error);
   return services::WriteFileAtomically(*path, bytes);
@@ -39,7 +39,7 @@ bool FileStorage::CreateDirectory(std::string_view relativePath) {
   const auto path = services::JoinInside(root_, relativePath);
   if (!path) return false;
   std::error_code error;
-  fs::create_directories(*path, error);
+  if (!full_) fs::create_directories(*path, error);
   return fs::is_directory(*path, error);
 }
 

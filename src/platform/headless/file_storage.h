@@ -13,6 +13,9 @@ class FileStorage : public services::Storage {
   explicit FileStorage(const std::filesystem::path& root);
 
   const std::filesystem::path& root() const { return root_; }
+  // As a full disk: while set, every write and every new folder is refused (reads and removals go
+  // on), so that tests can show what the game does when its data cannot be stored.
+  void SetFull(bool full) { full_ = full; }
 
   std::optional<std::string> Read(std::string_view relativePath) const override;
   bool Write(std::string_view relativePath, std::string_view bytes) override;
@@ -25,6 +28,7 @@ class FileStorage : public services::Storage {
 
  private:
   std::filesystem::path root_;
+  bool full_ = false;
 };
 
 }  // namespace ww::headless

@@ -12,12 +12,26 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/silent_audio.h"
 #include "platform/headless/synthetic_microphone.h"
+#include "platform/services/file_io.h"
 
 namespace ww::headless {
+namespace {
+
+// A write killed before its rename leaves its temporary file, which nothing else ever removes.
+constexpr std::chrono::seconds kStaleTemporary{60};
+
+void RemoveStaleTemporaries(const std::filesystem::path& root, const core::Log& log) {
+  if (const std::size_t removed = services::RemoveStaleTemporaries(root, kStaleTemporary)) {
+    log.Line("removed " + std::to_string(removed) + " temporary files of interrupted writes");
+  }
+}
+
+}  // namespace
 
 void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRoot) {
   auto& services = app.services();
   auto& storage = services.Set<services::Storage>(std::make_unique<FileStorage>(dataRoot));
+  RemoveStaleTemporaries(storage.root(), app.log());
   services.Set<services::Prefs>(std::make_unique<FilePrefs>(storage.root(), app.log()));
   services.Set<services::Device>(std::make_unique<ScriptedDevice>(storage.root(), app.log()));
   services.Set<services::Browser>(std::make_unique<RecordingBrowser>());

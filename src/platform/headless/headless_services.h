@@ -7,9 +7,10 @@
 
 namespace ww::headless {
 
-// Storage, Prefs and the device identifier live in dataRoot (created when missing); device,
-// browser, audio, keyboard, camera, image picker and microphone are the scripted ones. Replaces any backends
-// already registered.
+// Storage, Prefs and the device identifier live in dataRoot (created when missing, and cleared of
+// the temporary files that writes interrupted more than a minute ago left there); device, browser,
+// audio, keyboard, camera, image picker and microphone are the scripted ones. Replaces any
+// backends already registered.
 void InstallHeadlessServices(core::App& app, const std::filesystem::path& dataRoot);
 
 }  // namespace ww::headless

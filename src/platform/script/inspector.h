@@ -1,5 +1,6 @@
 // Resolves the paths of expect and print: NAME.field[.field…], prefs:KEY, file:PATH, and the roots
-// later layers add (player:NAME); lists take "length" and "[i]".
+// later layers add (player:NAME); NAME is an object, else a widget, else a node of the world ("bed3",
+// "bed3/sheet"); lists take "length" and "[i]".
 #pragma once
 
 #include <functional>

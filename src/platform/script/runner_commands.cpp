@@ -2,6 +2,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/headless/file_prefs.h"
+#include "platform/headless/file_storage.h"
 #include "platform/headless/scripted_camera.h"
 #include "platform/headless/scripted_device.h"
 #include "platform/headless/scripted_image_picker.h"
@@ -36,6 +38,33 @@ std::variant<T*, std::string> As(std::variant<ui::Widget*, std::string> found, s
   T* widget = dynamic_cast<T*>(std::get<ui::Widget*>(found));
   if (!widget) return std::get<ui::Widget*>(found)->name() + " is not a " + std::string(kind);
   return widget;
+}
+
+// prefs set KEY VALUE (an integer when it reads as one), prefs del KEY, prefs reload.
+Outcome PrefsCommand(core::App& app, const Command& c) {
+  auto& prefs = app.Get<services::Prefs>();
+  const std::string& verb = c.words[1].text;
+  if (verb == "reload" && c.words.size() == 2) {
+    auto* file = dynamic_cast<headless::FilePrefs*>(&prefs);
+    if (!file) return Outcome::Bad("prefs reload needs the headless preferences store");
+    file->Reload();
+    return Outcome::Ok();
+  }
+  const std::string key = c.words.size() > 2 ? c.words[2].text : std::string();
+  if (verb == "del" && c.words.size() == 3) {
+    prefs.DeleteKey(key);
+  } else if (verb == "set" && c.words.size() == 4) {
+    const std::string& value = c.words[3].text;
+    auto number = ParseInteger(value);
+    if (number && *number >= INT32_MIN && *number <= INT32_MAX) {
+      prefs.SetInt(key, static_cast<int>(*number));
+    } else {
+      prefs.SetString(key, value);
+    }
+  } else {
+    return Outcome::Bad("prefs takes: set KEY VALUE, del KEY, or reload");
+  }
+  return Outcome::Ok();
 }
 
 }  // namespace
@@ -88,30 +117,20 @@ void ScenarioRunner::AddSetupCommands() {
     app_->random().Seed(static_cast<std::uint64_t>(*seed));
     return Outcome::Ok();
   });
-  AddCommand("prefs", 2, 3, [this](const Command& c) {
-    auto& prefs = app_->Get<services::Prefs>();
-    const std::string& verb = c.words[1].text;
-    const std::string& key = c.words[2].text;
-    if (verb == "del" && c.words.size() == 3) {
-      prefs.DeleteKey(key);
-    } else if (verb == "set" && c.words.size() == 4) {
-      const std::string& value = c.words[3].text;
-      auto number = ParseInteger(value);
-      if (number && *number >= INT32_MIN && *number <= INT32_MAX) {
-        prefs.SetInt(key, static_cast<int>(*number));
-      } else {
-        prefs.SetString(key, value);
-      }
-    } else {
-      return Outcome::Bad("prefs takes: set KEY VALUE, or del KEY");
-    }
-    return Outcome::Ok();
-  });
+  AddCommand("prefs", 1, 3, [this](const Command& c) { return PrefsCommand(*app_, c); });
   AddCommand("data", 3, 3, [this](const Command& c) {
     if (c.words[1].text != "write") return Outcome::Bad("data takes: write PATH \"TEXT\"");
     if (!app_->Get<services::Storage>().Write(c.words[2].text, c.words[3].text)) {
       return Outcome::Bad("cannot write " + c.words[2].text + " in the data directory");
     }
+    return Outcome::Ok();
+  });
+  AddCommand("storage", 1, 1, [this](const Command& c) {
+    auto* storage = dynamic_cast<headless::FileStorage*>(app_->services().Find<services::Storage>());
+    const std::string& state = c.words[1].text;
+    if (!storage) return Outcome::Bad("storage needs the headless storage");
+    if (state != "full" && state != "free") return Outcome::Bad("storage takes full or free");
+    storage->SetFull(state == "full");
     return Outcome::Ok();
   });
   AddCommand("battery", 1, 1, [this](const Command& c) {

@@ -77,6 +77,21 @@ bool IsAtomicWriteTemporary(std::string_view fileName) {
          fileName.size() == marker + kTemporaryMarker.size() + 6;
 }
 
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds maxAge) {
+  namespace fs = std::filesystem;
+  const auto oldest = fs::file_time_type::clock::now() - maxAge;
+  std::size_t removed = 0;
+  std::error_code error;
+  const auto options = fs::directory_options::skip_permission_denied;
+  for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code fileError;
+    if (!IsAtomicWriteTemporary(it->path().filename().string()) || !it->is_regular_file(fileError)) continue;
+    if (it->last_write_time(fileError) < oldest && !fileError && fs::remove(it->path(), fileError)) ++removed;
+  }
+  return removed;
+}
+
 std::string FileUrlOf(const std::filesystem::path& absolutePath) {
   return "file://" + PercentEncodePath(absolutePath.string());
 }

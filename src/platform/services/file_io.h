@@ -1,6 +1,8 @@
 // Whole-file reading and crash-safe whole-file writing, shared by the game's storage and the servers.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +21,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // True for the name of a temporary file WriteFileAtomically makes; a writer killed mid-write
 // leaves one behind, and folder listings skip them so they are never taken for real files.
 bool IsAtomicWriteTemporary(std::string_view fileName);
+
+// Removes the temporary files of atomic writes, in folder and every folder below it, last changed
+// longer than maxAge ago, and returns how many it removed. A younger one may belong to a write
+// that is still going on in another process.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds maxAge);
 
 // "file://" + the absolute path, percent-encoded (PercentEncodePath): a URL reader decodes the
 // path again, and a raw "%2F" or "#" in a file name must reach it as itself.

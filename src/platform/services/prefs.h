@@ -24,6 +24,9 @@ class Prefs : public core::Service {
   virtual void DeleteAll() = 0;
   // Writes the store now; false when that failed.
   virtual bool Save() = 0;
+  // True when the store started from a file that did not read whole: what could be read of it is
+  // in the store, the rest is lost to the game, and the player is to be told.
+  virtual bool LoadedFromDamagedFile() const = 0;
 };
 
 }  // namespace ww::services

@@ -1,4 +1,5 @@
-// Unicode case mapping, validation, normalisation, code points and categories, including bad bytes.
+// Unicode case mapping, validation, normalisation, code points, categories and log excerpts,
+// including bad bytes.
 #include "platform/codec/utf8.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,32 @@ TEST(Utf8, Categories) {
   EXPECT_EQ(Category(U'ő'), UTF8PROC_CATEGORY_LL);
   EXPECT_EQ(Category(U'Ő'), UTF8PROC_CATEGORY_LU);
   EXPECT_EQ(Category(0x110000), UTF8PROC_CATEGORY_CN);
+}
+
+// What a log line may quote of outside text: one line, valid UTF-8, never past the bound.
+TEST(Utf8, LogExcerptKeepsOneLineWithinTheBound) {
+  const struct {
+    std::string text;
+    std::size_t maxBytes;
+    std::string excerpt;
+  } cases[] = {
+      {"ANA", 10, "ANA"},
+      {"ÁRVÍZ", 7, "ÁRVÍZ"},             // 7 bytes: within the bound, not cut
+      {"ABCDEFGHIJ", 10, "ABCDEFGHIJ"},  // exactly the bound
+      {"ABCDEFGHIJK", 10, "ABCDEFG\u2026"},
+      {"AAAAAÁRVÍZ", 9, "AAAAA\u2026"},  // the cut never splits "Á"
+      {"two\nlines\r\tand\x7f", 40, "two?lines??and?"},
+      {"a\u2028b\u0085c", 40, "a?b?c"},  // line separator and C1 next-line
+      {std::string("bad\xff\xc3", 5), 40, "bad??"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string excerpt = LogExcerpt(c.text, c.maxBytes);
+    EXPECT_EQ(excerpt, c.excerpt);
+    EXPECT_LE(excerpt.size(), c.maxBytes);
+    EXPECT_TRUE(IsValidUtf8(excerpt));
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// FilePrefs: typed keys, kept on disk after every change, and a damaged file survived.
+// FilePrefs: typed keys, kept on disk after every change, and a damaged file survived: kept beside,
+// with what can still be read of it.
 #include "platform/headless/file_prefs.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <variant>
 
 #include "platform/services/file_io.h"
 #include "platform/services/temp_folder.h"
@@ -92,6 +96,55 @@ TEST_F(FilePrefsTest, ACorruptFileLoadsEmptyWithOneLineAndIsReplacedByTheNextCha
     prefs.SetInt("cultsNumber", 1);
     EXPECT_EQ(FilePrefs(folder.path(), log).GetInt("cultsNumber"), 1);
   }
+}
+
+// The copies a damaged load kept beside the store, by name.
+std::set<std::string> DamagedCopies(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("preferences.damaged-") && name.ends_with(".json")) names.insert(name);
+  }
+  return names;
+}
+
+// Every line that still reads as an entry is kept, the file itself is kept beside (a copy for
+// each damaged start, however close together), and the store on disk is whole for the next start.
+TEST_F(FilePrefsTest, ADamagedFileIsKeptBesideWithEveryEntryStillReadable) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::map<std::string, std::variant<std::monostate, int, std::string>> kept;
+  } cases[] = {
+      {"cut inside an entry",
+       "{\n  \"cultsNumber\": 2,\n  \"player1Name\": \"Ana\",\n  \"player2Name\": \"Be",
+       {{"cultsNumber", 2}, {"player1Name", "Ana"}}},
+      {"bytes overwritten in the middle",
+       "{\n  \"player1Name\": \"Ana\",\n\x93\xff\"pla\x01yer2Name\": \"Bel\n  \"totalPlayers\": 3\n}",
+       {{"player1Name", "Ana"}, {"totalPlayers", 3}}},
+      {"random bytes", std::string("\x8f\x01{{]]\0\xfe", 8), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    const std::set<std::string> before = DamagedCopies(folder.path());
+    {
+      FilePrefs prefs(folder.path(), log);
+      EXPECT_TRUE(prefs.LoadedFromDamagedFile());
+      for (const auto& [key, value] : c.kept) EXPECT_EQ(prefs.Find(key), value) << key;
+      EXPECT_FALSE(prefs.HasKey("player2Name"));
+    }
+    std::set<std::string> added;
+    for (const std::string& name : DamagedCopies(folder.path())) {
+      if (!before.contains(name)) added.insert(name);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(services::ReadWholeFile(folder.path() / *added.begin()), c.text);
+    FilePrefs reread(folder.path(), log);
+    EXPECT_FALSE(reread.LoadedFromDamagedFile());
+    for (const auto& [key, value] : c.kept) EXPECT_EQ(reread.Find(key), value) << key;
+  }
+  EXPECT_NE(recorder.lines().back().find("kept it as preferences.damaged-"), std::string::npos);
 }
 
 TEST_F(FilePrefsTest, EntriesThatAreNeitherIntegerNorTextAreDroppedAndTheRestKept) {

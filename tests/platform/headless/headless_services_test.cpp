@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <memory>
 
 #include "platform/headless/recording_browser.h"
@@ -44,6 +46,20 @@ TEST(HeadlessServices, PrefsStorageAndIdentifierCarryOverToTheNextAppOnTheSameFo
   EXPECT_EQ(next.Get<services::Prefs>().GetString("language"), "Hungarian");
   EXPECT_EQ(next.Get<services::Storage>().Read("Dictionaries/Animals.txt"), "cat\ndog");
   EXPECT_EQ(next.Get<services::Device>().DeviceIdentifier(), identifier);
+}
+
+// A write killed before its rename leaves its temporary file; the next start clears it away.
+TEST(HeadlessServices, AStartRemovesTheTemporaryFilesOfInterruptedWrites) {
+  testing::TempFolder folder;
+  const auto stale = folder.path() / ".save.xml.ww-tmp-a1B2c3";
+  std::ofstream(stale) << "half a slot";
+  std::filesystem::last_write_time(stale,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  core::App app;
+  core::LogRecorder log(app.log());
+  InstallHeadlessServices(app, folder.path());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(log.Contains("removed 1 temporary files of interrupted writes"));
 }
 
 TEST(HeadlessServices, EveryInterfaceHasItsScriptedBackend) {

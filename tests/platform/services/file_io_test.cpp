@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,32 @@ TEST(IsAtomicWriteTemporary, KnowsOnlyTheNamesItsWriterMakes) {
   EXPECT_FALSE(IsAtomicWriteTemporary("save.ww-tmp-abcdef"));
   EXPECT_FALSE(IsAtomicWriteTemporary(".save.ww-tmp-abc"));
   EXPECT_TRUE(IsAtomicWriteTemporary(".save.xml.ww-tmp-a1B2c3"));
+}
+
+// A temporary file is stale once its writer can no longer be running: older than the age given.
+TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporariesInEveryFolder) {
+  testing::TempFolder folder;
+  const fs::path root = folder.path();
+  fs::create_directories(root / "Dictionaries");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const struct {
+    fs::path path;
+    bool old;
+    bool removed;
+  } files[] = {
+      {root / ".save.xml.ww-tmp-a1B2c3", true, true},
+      {root / "Dictionaries" / ".Animals.txt.ww-tmp-Zz9yY8", true, true},
+      {root / ".autosave.xml.ww-tmp-q1w2e3", false, false},  // a write going on now
+      {root / "save.xml", true, false},
+      {root / ".device-id", true, false},
+  };
+  for (const auto& f : files) {
+    std::ofstream(f.path) << "x";
+    if (f.old) fs::last_write_time(f.path, old);
+  }
+  EXPECT_EQ(RemoveStaleTemporaries(root, std::chrono::seconds(60)), 2u);
+  for (const auto& f : files) EXPECT_EQ(fs::exists(f.path), !f.removed) << f.path;
+  EXPECT_EQ(RemoveStaleTemporaries(root / "missing", std::chrono::seconds(60)), 0u);
 }
 
 }  // namespace

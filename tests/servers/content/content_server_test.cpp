@@ -33,11 +33,7 @@ std::string WordlistPath(std::string_view name) {
 class ContentServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content_.Write("GameFiles/LanguageFiles/english.xml", kEnglish);
-    content_.Write("GameFiles/LanguageFiles/hungarian.xml", kHungarian);
-    for (std::string_view name : text::kDictionaryNames) content_.Write(WordlistPath(name), WordsOf(name));
-    content_.Write("GameFiles/Wordlists/Klingon.txt", "not in the table");
-    content_.Write("secret.txt", "outside the served folders");
+    WriteContent();
     ServerSettings settings;
     settings.contentDir = content_.path();
     settings.dataDir = data_.path() / "accounts";
@@ -48,6 +44,14 @@ class ContentServerTest : public ::testing::Test {
   }
 
   static std::string WordsOf(std::string_view name) { return "first of " + std::string(name) + "\nsecond"; }
+
+  void WriteContent() {
+    content_.Write("GameFiles/LanguageFiles/english.xml", kEnglish);
+    content_.Write("GameFiles/LanguageFiles/hungarian.xml", kHungarian);
+    for (std::string_view name : text::kDictionaryNames) content_.Write(WordlistPath(name), WordsOf(name));
+    content_.Write("GameFiles/Wordlists/Klingon.txt", "not in the table");
+    content_.Write("secret.txt", "outside the served folders");
+  }
 
   // Posts the hash check as the game does and returns its reply.
   services::HttpResponse Post(const std::string& path, services::MultipartForm form) {
@@ -136,6 +140,36 @@ TEST_F(ContentServerTest, DigestsFollowTheFilesOnDisk) {
   }
   EXPECT_TRUE(log_.Contains("wordlist digests changed"));
   EXPECT_TRUE(log_.Contains("content files missing (1): /GameFiles/Wordlists/Czech.txt"));
+}
+
+TEST_F(ContentServerTest, FilesAndDigestsComeBackWithTheContentFolder) {
+  const std::string czech = WordlistPath("Czech");
+  const std::string digests = CheckHash("wordlist").body;
+  const std::filesystem::path away = content_.path().string() + "-away";
+  struct Return {
+    std::string how;
+    std::function<void()> remove;
+    std::function<void()> restore;
+  };
+  const std::vector<Return> returns = {
+      {"removed and written again", [&] { std::filesystem::remove_all(content_.path()); },
+       [&] { WriteContent(); }},
+      {"moved away and back", [&] { std::filesystem::rename(content_.path(), away); },
+       [&] { std::filesystem::rename(away, content_.path()); }},
+  };
+  for (const Return& r : returns) {
+    SCOPED_TRACE(r.how);
+    r.remove();
+    EXPECT_EQ(Get(czech).status, 404);
+    EXPECT_EQ(CheckHash("language").body, ExpectedReply({"", ""}));
+    r.restore();
+    const auto back = std::chrono::steady_clock::now();
+    bool served = false;
+    while (!served && std::chrono::steady_clock::now() - back < std::chrono::seconds(5))
+      served = Get(czech).body == WordsOf("Czech") && CheckHash("wordlist").body == digests;
+    EXPECT_TRUE(served);
+    EXPECT_EQ(CheckHash("language").body, ExpectedReply({kEnglish, kHungarian}));
+  }
 }
 
 TEST_F(ContentServerTest, AByteOrderMarkIsServedButNotDigested) {

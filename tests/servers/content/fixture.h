@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "servers/content/content_server.h"
@@ -40,6 +42,41 @@ struct RawReply {
   int status = 0;
   std::string head;  // status line and headers
   std::string body;
+};
+
+// A connection the test holds open: it sends when told and reads one reply at a time.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  bool Send(std::string_view bytes);
+  // One reply: its head and a body of its Content-Length; status 0 when none came in time.
+  RawReply Read(double seconds = 5);
+  // Whether the server closes the connection within that time; what it sends meanwhile is dropped.
+  bool ClosedWithin(double seconds);
+
+ private:
+  bool Receive(double seconds);
+
+  int fd_ = -1;
+  std::string received_;
+};
+
+// The content server in-process on a free loopback port, over a folder holding both language
+// files and the Czech word list.
+struct ServedContent {
+  explicit ServedContent(const std::function<void(ServerSettings&)>& adjust = {});
+  int port() const { return server->port(); }
+
+  static constexpr std::string_view kWordlist = "GameFiles/Wordlists/Czech.txt";
+  TemporaryFolder content;
+  TemporaryFolder data;
+  LogLines log;
+  std::unique_ptr<ContentServer> server;
 };
 
 // Sends the bytes as they are on a fresh connection and reads until the server closes it.

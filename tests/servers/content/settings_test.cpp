@@ -29,8 +29,8 @@ TEST(ContentServerSettings, DefaultsFlagsAndConfigFileCombine) {
     int port, threads;
   };
   const std::vector<Case> cases = {
-      {{}, "content", "content-server-data", "127.0.0.1", 8480, 64},
-      {{"--port", "0", "--content=/c", "--data", "/d"}, "/c", "/d", "127.0.0.1", 0, 64},
+      {{}, "content", "content-server-data", "127.0.0.1", 8480, 0},
+      {{"--port", "0", "--content=/c", "--data", "/d"}, "/c", "/d", "127.0.0.1", 0, 0},
       {{"--config", config}, "/srv/ww content", "content-server-data", "0.0.0.0", 9000, 12},
       {{"--port", "81", "--config=" + config, "--bind", "::1"},
        "/srv/ww content",
@@ -52,6 +52,39 @@ TEST(ContentServerSettings, DefaultsFlagsAndConfigFileCombine) {
   }
 }
 
+TEST(ContentServerSettings, ConnectionLimitsComeFromTheFileAndFlagsWithinBounds) {
+  std::string error;
+  auto defaults = ParseSettings({}, error);
+  ASSERT_TRUE(defaults) << error;
+  const ServerSettings& d = defaults->settings;
+  EXPECT_EQ(std::vector<int>(
+                {d.workers, d.maxConnections, d.keepAliveSeconds, d.requestTimeoutSeconds, d.maxBodyBytes}),
+            std::vector<int>({4, 10000, 30, 10, 4 * 1024 * 1024}));
+
+  testing::TemporaryFolder folder;
+  folder.Write("limits.conf",
+               "workers = 2\nmax-connections = 50\nkeep-alive-seconds = 5\nrequest-timeout = 7\n");
+  auto parsed = ParseSettings({"--config", (folder.path() / "limits.conf").string(), "--request-timeout", "3",
+                               "--max-body-bytes=2048", "--threads", "6"},
+                              error);
+  ASSERT_TRUE(parsed) << error;
+  const ServerSettings& p = parsed->settings;
+  EXPECT_EQ(std::vector<int>({p.threads, p.workers, p.maxConnections, p.keepAliveSeconds,
+                              p.requestTimeoutSeconds, p.maxBodyBytes}),
+            std::vector<int>({6, 2, 50, 5, 3, 2048}));
+
+  for (const auto& [flag, value] :
+       std::vector<std::pair<std::string, std::string>>{{"workers", "0"},
+                                                        {"max-connections", "0"},
+                                                        {"keep-alive-seconds", "0"},
+                                                        {"request-timeout", "3601"},
+                                                        {"max-body-bytes", "1023"},
+                                                        {"threads", "1025"}}) {
+    EXPECT_FALSE(ParseSettings({"--" + flag, value}, error)) << flag;
+    EXPECT_TRUE(error.starts_with(flag + " must be ")) << error;
+  }
+}
+
 TEST(ContentServerSettings, RefusesWhatItCannotUse) {
   testing::TemporaryFolder folder;
   folder.Write("typo.conf", "prot = 80\n");
@@ -68,7 +101,7 @@ TEST(ContentServerSettings, RefusesWhatItCannotUse) {
       {{"--port", "65536"}, "port must be"},
       {{"--port", "-1"}, "port must be"},
       {{"--port", "80 "}, "port must be"},
-      {{"--threads", "0"}, "threads must be"},
+      {{"--threads", "-1"}, "threads must be"},
       {{"--content="}, "content must not be empty"},
       {{"serve"}, "unexpected argument serve"},
       {{"--config", in("absent.conf")}, "cannot read config file"},

@@ -65,11 +65,16 @@ int Program::WaitForExit() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-long Program::ResidentBytes() const {
+long Program::ResidentBytes() const { return StatusBytes("VmRSS:"); }
+
+long Program::PeakResidentBytes() const { return StatusBytes("VmHWM:"); }
+
+// A size of /proc/PID/status (given there in kilobytes) in bytes, or -1.
+long Program::StatusBytes(const std::string& wanted) const {
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmRSS:") {
+    if (key == wanted) {
       long kilobytes = 0;
       status >> kilobytes;
       return kilobytes * 1024;

@@ -27,14 +27,16 @@ class Program {
   // Reads the rest of standard error and reaps the program, for at most 10 s; the exit status, or
   // -1 when it did not exit normally.
   int WaitForExit();
-  // The program's resident memory in bytes, from /proc.
+  // The program's resident memory in bytes, from /proc: now, and the most it has held.
   long ResidentBytes() const;
+  long PeakResidentBytes() const;
 
   pid_t pid() const { return pid_; }
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
   std::optional<std::string> TakeLines(const std::regex* pattern);
+  long StatusBytes(const std::string& key) const;
   bool ReadSome(std::chrono::steady_clock::time_point deadline);
 
   pid_t pid_ = -1;
