@@ -309,10 +309,14 @@ PlayerToSpawn* SpawnPlayer::FreeCardNamed(std::string_view name) const {
   return nullptr;
 }
 
-std::optional<ui::Vec2> SpawnPlayer::NameCardPoint(std::string_view player) const {
+const ui::Widget* SpawnPlayer::NameCard(std::string_view player) const {
   const PlayerToSpawn* card = FreeCardNamed(player);
-  if (!card || !card->card.ActiveInHierarchy()) return std::nullopt;
-  return card->card.WorldCenter();
+  return card && card->card.ActiveInHierarchy() ? &card->card : nullptr;
+}
+
+std::optional<ui::Vec2> SpawnPlayer::NameCardPoint(std::string_view player) const {
+  const ui::Widget* card = NameCard(player);
+  return card ? std::optional(card->WorldCenter()) : std::nullopt;
 }
 
 std::optional<ui::Vec2> SpawnPlayer::SeatPoint(int seat) const {
@@ -320,10 +324,14 @@ std::optional<ui::Vec2> SpawnPlayer::SeatPoint(int seat) const {
   return playersParent->WorldTransform().Apply(snapPoints[static_cast<std::size_t>(seat - 1)].position);
 }
 
-std::optional<ui::Vec2> SpawnPlayer::TokenPoint(std::string_view player) const {
+const ui::Widget* SpawnPlayer::Token(std::string_view player) const {
   const auto* seated = dynamic_cast<const Player*>(SeatedPlayer(player));
-  if (!seated) return std::nullopt;
-  return seated->token().WorldCenter();
+  return seated ? &seated->token() : nullptr;
+}
+
+std::optional<ui::Vec2> SpawnPlayer::TokenPoint(std::string_view player) const {
+  const ui::Widget* token = Token(player);
+  return token ? std::optional(token->WorldCenter()) : std::nullopt;
 }
 
 ui::Vec2 SpawnPlayer::UnseatPoint() const { return seatingList_.WorldCenter(); }

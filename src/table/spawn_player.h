@@ -58,6 +58,8 @@ class SpawnPlayer : public core::Behaviour,
   std::optional<ui::Vec2> NameCardPoint(std::string_view player) const override;
   std::optional<ui::Vec2> SeatPoint(int seat) const override;
   std::optional<ui::Vec2> TokenPoint(std::string_view player) const override;
+  const ui::Widget* NameCard(std::string_view player) const override;
+  const ui::Widget* Token(std::string_view player) const override;
   ui::Vec2 UnseatPoint() const override;
   const core::Reflectable* SeatedPlayer(std::string_view player) const override;
 

@@ -9,6 +9,7 @@
 #include "platform/core/app.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/widget.h"
 
 namespace ww::table {
 
@@ -25,6 +26,16 @@ class TableDriver {
   virtual ui::Vec2 UnseatPoint() const = 0;
   // The record of the seated player of that name, or nullptr.
   virtual const core::Reflectable* SeatedPlayer(std::string_view player) const = 0;
+  // The widgets a press at NameCardPoint and TokenPoint must land on, where the table has them as
+  // widgets; nullptr where it has none, and then the press is not checked.
+  virtual const ui::Widget* NameCard(std::string_view player) const {
+    (void)player;
+    return nullptr;
+  }
+  virtual const ui::Widget* Token(std::string_view player) const {
+    (void)player;
+    return nullptr;
+  }
 };
 
 // The behaviour of the current scene that drives its table, or nullptr.

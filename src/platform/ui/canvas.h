@@ -89,6 +89,9 @@ class Canvas : public core::Behaviour {
   static const Canvas* Of(const Widget& widget);
   Widget* pressed() const { return pressed_; }
 
+  // The widget a press at that point would land on: the topmost shown one that takes presses,
+  // outside every scroll view that clips it away; null where a press meets nothing.
+  Widget* WidgetAt(Vec2 canvasPoint) const { return HitTest(canvasPoint); }
   // Active widgets from bottom to top as they are drawn (and, reversed, as presses find them).
   std::vector<Widget*> DrawOrder() const;
   // The input field whose keyboard is open, if any.

@@ -43,6 +43,20 @@ Outcome WidgetGesture(ScenarioRunner& runner, std::string_view kind, const std::
   return PointerOn(runner, kind, *std::get<ui::Widget*>(found));
 }
 
+// Why a press at the point would miss the widget, as a person's finger would: the widget lies
+// outside a scroll view that holds it, or something else is on top; nullopt when it would land.
+std::optional<std::string> Untouchable(const ui::Canvas& canvas, const ui::Widget& widget, ui::Vec2 point) {
+  const ui::Widget* hit = canvas.WidgetAt(point);
+  for (const ui::Widget* up = hit; up; up = up->parent()) {
+    if (up == &widget) return std::nullopt;
+  }
+  for (const ui::Widget* up = widget.parent(); up; up = up->parent()) {
+    const auto* view = dynamic_cast<const ui::ScrollView*>(up);
+    if (view && !view->Contains(point)) return "is scrolled out of " + view->name();
+  }
+  return hit ? "is covered by " + hit->name() : std::string("is outside the screen");
+}
+
 Outcome TableGesture(ScenarioRunner& runner, std::string_view kind, const Command& c) {
   const TableDriver* table = FindTableDriver(runner.app());
   ui::Canvas* canvas = runner.CurrentCanvas();
@@ -53,6 +67,11 @@ Outcome TableGesture(ScenarioRunner& runner, std::string_view kind, const Comman
   if (!start)
     return Outcome::Failed(std::string(kind) + ": no " + (fromCard ? "name card" : "seated token") + " of " +
                            player);
+  const ui::Widget* touched = fromCard ? table->NameCard(player) : table->Token(player);
+  if (const auto why = touched && kind != "release" ? Untouchable(*canvas, *touched, *start) : std::nullopt) {
+    return Outcome::Failed(std::string(kind) + ": the " + (fromCard ? "name card" : "token") + " of " +
+                           player + " (" + touched->name() + ") " + *why);
+  }
   std::optional<ui::Vec2> end = start;
   if (kind == "drop" || kind == "move") {
     const auto seat = ParseSeat(c.words[2].text);
