@@ -14,6 +14,10 @@
 #include "roster/load_game.h"
 #include "roster/player_library.h"
 
+namespace ww::accounts {
+class PlayerRegistration;
+}
+
 namespace ww::front_end {
 
 class MainMenu : public core::Behaviour {
@@ -22,8 +26,12 @@ class MainMenu : public core::Behaviour {
   static constexpr double kBatterySeconds = 5;
   // How long the loading animation plays before the local game's scene is loaded.
   static constexpr double kLoadingSeconds = 3;
+  static constexpr double kOnlinePressSeconds = 0.8;
+  // The account loading screen is up before the status check asks the server.
+  static constexpr double kOnlineCheckDelaySeconds = 0.1;
 
-  MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary);
+  MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary,
+           accounts::PlayerRegistration& playerRegistration);
 
   void Awake() override;
   void Start() override;
@@ -42,10 +50,13 @@ class MainMenu : public core::Behaviour {
   // shows the button again (unless the scene is changing).
   core::Sequence PressSequence(ui::Button& button, double seconds, std::function<void()> effect);
   core::Sequence SceneLoading();
+  // The online button: the press, the account loading screen, and the login status check.
+  core::Sequence OnlineGame(ui::Button& button);
   core::Sequence CheckBatteryLevel();
 
   ui::Canvas& canvas_;
   roster::PlayerLibrary& playerLibrary_;
+  accounts::PlayerRegistration& playerRegistration_;
   roster::LoadGame* loadGame_ = nullptr;
   BatteryIndicator battery_;
   ui::Panel& menuCanvas_;
@@ -55,7 +66,6 @@ class MainMenu : public core::Behaviour {
   ui::Panel& newGame_;
   ui::Panel& howToPlay_;
   ui::Panel& feedback_;
-  ui::Panel& onlineComingSoon_;
   ui::Panel& loadingGameplayBar_;
   ui::Panel& loadingVideo_;
   ui::Panel& scene3d_;

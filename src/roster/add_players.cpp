@@ -17,7 +17,7 @@
 namespace ww::roster {
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)
-    : AddScreen(canvas, "TakePhotoButton"),
+    : AddScreen(canvas, canvas.Scope("playersLibrary"), "TakePhotoButton"),
       playerLibrary_(playerLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),
@@ -29,13 +29,13 @@ AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordD
       emptyImage_(canvas.Require<ui::Image>("emptyImage")) {}
 
 void AddPlayers::Awake() {
-  canvas_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
+  screen_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
   // The add and the edit screen each have their own back and camera buttons.
-  canvas_.OnEachClick("AddPlayerBackButton", [this] { AddPlayerBackButton(); });
-  canvas_.OnEachClick("OpenCamera", [this] { OpenCamera(); });
-  canvas_.OnClick("SavePlayer", [this] { SavePlayer(); });
-  canvas_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
-  canvas_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });
+  screen_.OnEachClick("AddPlayerBackButton", [this] { AddPlayerBackButton(); });
+  screen_.OnEachClick("OpenCamera", [this] { OpenCamera(); });
+  screen_.OnClick("SavePlayer", [this] { SavePlayer(); });
+  screen_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
+  screen_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });
   BindPhotoButtons();
   playerName_.onValueChanged.push_back([this](const std::string&) { PlayerName(); });
   playerNameEdit_.onValueChanged.push_back([this](const std::string&) { PlayerNameEdit(); });

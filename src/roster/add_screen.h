@@ -51,8 +51,9 @@ class AddScreen : public core::Behaviour {
   void Reflect(core::Fields& fields) const override;
 
  protected:
-  // takePhotoButton: the panel's shutter, which works only while the feed runs.
-  AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton);
+  // The screen's widgets are those of `screen`, so that another screen's buttons of the same names
+  // stay unbound; takePhotoButton: the panel's shutter, which works only while the feed runs.
+  AddScreen(ui::Canvas& canvas, ui::WidgetScope screen, std::string_view takePhotoButton);
 
   void BindPhotoButtons();
   // Starts the chosen camera (device 1 front, 0 back) at width × height; a device missing from
@@ -63,8 +64,10 @@ class AddScreen : public core::Behaviour {
   void ShowFeed();
   // The newest frame while the feed runs, else null (logged): a camera that went away gives none.
   std::shared_ptr<const services::CameraFrame> LiveFrame() const;
-  // A shot becomes the chosen photo: JPEG bytes, written to kShotFile and loaded from there.
-  void KeepShot(const codec::Image& square);
+  // A shot becomes the chosen photo: JPEG bytes, written to `file` and loaded from there, with
+  // photoPath set to `shownPath`.
+  void KeepShot(const codec::Image& square, const std::string& file = kShotFile,
+                const std::string& shownPath = kShotPhotoPath);
   // Writes imageBytes to the photo file of nameOfPlayer; its full path, or "" without a photo.
   std::string StorePhoto();
   // The library's slot keys of nameOfPlayer, and "totalPlayers" = slot.
@@ -79,6 +82,7 @@ class AddScreen : public core::Behaviour {
   void FindServices();
 
   ui::Canvas& canvas_;
+  ui::WidgetScope screen_;
   ui::Panel& kamera_;
   ui::Image& cameraStream_;
 

@@ -1,0 +1,88 @@
+// Saving the avatar: the name first, then the picture and the death sound, each upload's progress
+// on the editor's bar. A refused name stops the save; a failed upload is told and the save goes on.
+#include <cmath>
+
+#include "accounts/avatar_store.h"
+#include "accounts/lobby_player.h"
+#include "accounts/online_avatar.h"
+#include "accounts/player_registration.h"
+#include "platform/core/app.h"
+
+namespace ww::accounts {
+
+core::Sequence PlayerRegistration::SaveAvatar() {
+  const std::string name = onlineAvatar_.AvatarName();
+  if (name.empty()) {
+    InfoText("Avatar name cannot be empty");
+    co_return;
+  }
+  services::MultipartForm form = AccountForm();
+  form.Add("nickname", name);
+  Reply reply;
+  co_await Send("saveavatar.php", std::move(form), reply,
+                [this](float done) { ShowUpload("Saving the name", done); });
+  avatarUploadText_.SetActive(false);
+  if (!reply.ok) {
+    InfoText(reply.text);
+    co_return;
+  }
+  co_await UploadPicture();
+  co_await UploadDeathSound();
+  avatarUploadText_.SetActive(false);
+  lobbyPlayer_->avatarName = name;
+  usernameText_.text = name;
+  onlineAvatar_.Close();
+}
+
+// The placeholder uploads nothing and becomes the record's picture; an unchanged picture uploads
+// nothing either.
+core::Sequence PlayerRegistration::UploadPicture() {
+  const auto shown = onlineAvatar_.picture;
+  if (!shown) {
+    lobbyPlayer_->avatarPicture = nullptr;
+    ShowPicture(nullptr);
+    co_return;
+  }
+  if (onlineAvatar_.imageBytes.empty()) co_return;
+  const std::string& userId = lobbyPlayer_->user_id;
+  services::MultipartForm form = AccountForm();
+  form.Add("avatarPicture", AvatarStore::PaddedId(userId))
+      .AddFile("picture", userId + ".jpg", onlineAvatar_.imageBytes, "image/jpeg");
+  Reply reply;
+  co_await Send("saveavatarpicture.php", std::move(form), reply,
+                [this](float done) { ShowUpload("Uploading the picture", done); });
+  if (!reply.ok) {
+    InfoText(reply.text);
+    co_return;
+  }
+  Log(reply.text);
+  lobbyPlayer_->avatarPicture = shown;
+  avatarStore_->Keep(userId, shown);
+  ShowPicture(shown);
+}
+
+core::Sequence PlayerRegistration::UploadDeathSound() {
+  const auto clip = onlineAvatar_.deathSound();
+  if (!clip || onlineAvatar_.deathSoundBytes.empty()) co_return;
+  const std::string& userId = lobbyPlayer_->user_id;
+  services::MultipartForm form = AccountForm();
+  form.Add("avatarDeathSound", AvatarStore::PaddedId(userId))
+      .AddFile("deathSound", userId + ".wav", onlineAvatar_.deathSoundBytes, "audio/wav");
+  Reply reply;
+  co_await Send("saveavatardeathsound.php", std::move(form), reply,
+                [this](float done) { ShowUpload("Uploading the death sound", done); });
+  if (!reply.ok) {
+    InfoText(reply.text);
+    co_return;
+  }
+  Log(reply.text);
+  lobbyPlayer_->avatarDeathSound = clip;
+}
+
+void PlayerRegistration::ShowUpload(const std::string& what, float progress) {
+  avatarUploadFill_.fillAmount = progress;
+  avatarUploadText_.text = what + " " + std::to_string(static_cast<int>(std::lround(progress * 100))) + "%";
+  avatarUploadText_.SetActive(true);
+}
+
+}  // namespace ww::accounts
