@@ -33,3 +33,5 @@ pkg_check_modules(LIBURING REQUIRED IMPORTED_TARGET liburing)
 # msgpack-cxx (its package is "msgpack", its target msgpackc-cxx) for the wire format.
 find_package(Boost 1.74 REQUIRED)
 find_package(msgpack CONFIG REQUIRED)
+# The 3D world's vectors, matrices and quaternions (header-only).
+find_package(glm REQUIRED)

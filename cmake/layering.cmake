@@ -1,5 +1,6 @@
-# Keeps the layers apart: the engine layer includes no game folder, the servers include neither
-# widgets, world nor game code, and the servers and the headless runner link no SDL, GL or desktop code.
+# Keeps the layers apart: the engine layer includes no game folder, the 3D world no widgets or
+# desktop code either, the servers include neither widgets, world nor game code, and the servers,
+# the headless runner and the world link no SDL, GL or desktop code.
 
 set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
 
@@ -57,13 +58,15 @@ endfunction()
 # The include rules alone; also run in script mode by the test that proves the check bites.
 function(ww_check_includes)
   ww_forbid_includes(src/platform ${WW_GAME_FOLDERS})
+  # The world runs headless under the scenario runner and is drawn by whichever front end there is.
+  ww_forbid_includes(src/platform/world ${WW_GAME_FOLDERS} platform/ui platform/desktop)
   # The servers share the dictionary table with the game, and nothing else of the game folders.
   ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary/dictionary_table.h)
 endfunction()
 
 function(ww_check_layering)
   ww_check_includes()
-  foreach(target wordward-script wordward-content-server wordward-realtime)
+  foreach(target wordward-script wordward-content-server wordward-realtime ww_platform_world)
     ww_forbid_links(${target})
   endforeach()
 endfunction()

@@ -47,9 +47,9 @@ void LoadRoom::Opened(int tag) {
   if (tag == kMasterTag) {
     services::RoomOptions options;
     options.settings.maxPlayers = static_cast<int>(members_.size());
-    wire::Encode(wire::CreateRoom{name_, options}, frame);
+    wire::Encode(wire::CreateRoom{name_, options, {}, {}}, frame);
   } else {
-    wire::Encode(wire::JoinRoom{name_, {}, {}}, frame);
+    wire::Encode(wire::JoinRoom{name_, {}, {}, {}, {}}, frame);
   }
   members_[static_cast<std::size_t>(tag)].connection->Send(std::move(frame));
 }

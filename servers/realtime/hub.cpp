@@ -1,6 +1,10 @@
 // Greeting, lobby and room routing of the rooms endpoint.
 #include "servers/realtime/hub.h"
 
+#include <ctime>
+
+#include "servers/common/realtime_ticket.h"
+
 #include <algorithm>
 #include <boost/asio/post.hpp>
 
@@ -11,6 +15,11 @@ namespace wire = services::wire;
 
 namespace {
 
+// A version is a short label; a longer one would make each hello an application of its own size.
+constexpr std::size_t kMaximumVersionBytes = 64;
+// Messages held while an answer is awaited; more are refused, so that a wait holds little.
+constexpr std::size_t kMostHeld = 64;
+
 void Reply(Peer& peer, const wire::ServerMessage& message) { peer.Send(Encode(message)); }
 
 void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
@@ -20,7 +29,7 @@ void ReplyError(Peer& peer, const std::optional<wire::Error>& error) {
 }  // namespace
 
 Hub::Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log)
-    : loop_(loop), settings_(settings), log_(std::move(log)) {}
+    : loop_(loop), settings_(settings), log_(std::move(log)), guard_(log_, settings.timeScale) {}
 
 Hub::~Hub() = default;
 
@@ -30,13 +39,20 @@ std::size_t Hub::rooms() const {
   return count;
 }
 
-void Hub::Open(Peer& peer) { clients_.try_emplace(&peer).first->second.serial = ++nextSerial_; }
+void Hub::Open(Peer& peer, std::string address) {
+  Client& client = clients_.try_emplace(&peer).first->second;
+  client.serial = ++nextSerial_;
+  client.address = std::move(address);
+}
 
 void Hub::Handle(Peer& peer, wire::ClientMessage&& message) {
   auto it = clients_.find(&peer);
   if (it == clients_.end()) return;
   Client& client = it->second;
   if (client.waiting) {
+    if (client.held.size() >= kMostHeld)
+      return Reply(peer, wire::Error{ErrorCode::kRateLimited,
+                                     "too many messages while an answer is awaited: refused"});
     client.held.push_back(std::move(message));
     return;
   }
@@ -56,11 +72,22 @@ void Hub::Ask(Peer& peer, Client& client, const std::function<void(std::function
               Answer then) {
   client.waiting = true;
   ask([this, peer = &peer, serial = client.serial, then = std::move(then)](const Placement& placement) {
-    Resume(peer, serial, placement, then);
+    Resume(peer, serial, [&](Peer& sender, Client& state) { then(sender, state, placement); });
   });
 }
 
-void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then) {
+// The timer goes with the connection, which cancels it.
+void Hub::Wait(Peer& peer, Client& client, boost::asio::steady_timer::duration delay, Then then) {
+  if (!client.delay) client.delay = std::make_unique<boost::asio::steady_timer>(loop_);
+  client.waiting = true;
+  client.delay->expires_after(delay);
+  client.delay->async_wait([this, peer = &peer, serial = client.serial,
+                            then = std::move(then)](const boost::system::error_code& error) {
+    if (!error) Resume(peer, serial, then);
+  });
+}
+
+void Hub::Resume(Peer* peer, std::uint64_t serial, const Then& then) {
   auto find = [&]() -> Client* {
     auto it = clients_.find(peer);
     return it != clients_.end() && it->second.serial == serial ? &it->second : nullptr;
@@ -68,7 +95,7 @@ void Hub::Resume(Peer* peer, std::uint64_t serial, const Placement& placement, c
   Client* client = find();
   if (!client) return;
   client->waiting = false;
-  then(*peer, *client, placement);
+  then(*peer, *client);
   while ((client = find()) && !client->waiting && !client->held.empty()) {
     wire::ClientMessage next = std::move(client->held.front());
     client->held.erase(client->held.begin());
@@ -98,7 +125,27 @@ void Hub::Close(Peer& peer) {
   Client& client = it->second;
   if (client.room) client.room->Drop(client.actor);
   if (client.inLobby) client.application->lobby.Remove(peer);
+  Application* application = client.application;
   clients_.erase(it);
+  if (!application) return;
+  --application->clients;
+  ReleaseIfUnused(*application);
+}
+
+// Its lobby may have an update queued on the loop, which reads the rooms and the directory's
+// listings it holds: the application is freed by the loop after that.
+void Hub::ReleaseIfUnused(Application& application) {
+  if (application.clients > 0 || !application.rooms.empty()) return;
+  auto it = applications_.find(application.key);
+  boost::asio::post(loop_, [this, unused = std::move(it->second)] {
+    if (directory_) directory_->Release(unused->key);
+  });
+  applications_.erase(it);
+}
+
+bool Hub::AtRoomLimit(const Application& application) const {
+  auto it = roomsPerId_.find(application.id);
+  return it != roomsPerId_.end() && it->second >= static_cast<std::size_t>(settings_.maxRooms);
 }
 
 std::string Hub::RefuseHello(const wire::Hello& hello) const {
@@ -106,6 +153,8 @@ std::string Hub::RefuseHello(const wire::Hello& hello) const {
     return "protocol " + std::to_string(hello.protocol) + " is not served; this service speaks " +
            std::to_string(wire::kProtocolVersion);
   if (hello.appId.empty() || hello.appVersion.empty()) return "an application id and version are needed";
+  if (hello.appVersion.size() > kMaximumVersionBytes)
+    return "an application version may hold at most " + std::to_string(kMaximumVersionBytes) + " bytes";
   const auto& allowed = settings_.applications;
   if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), hello.appId) == allowed.end())
     return "application " + hello.appId + " is not served here";
@@ -120,7 +169,8 @@ void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
   if (std::string problem = RefuseHello(hello); !problem.empty()) {
     const bool protocol = hello.protocol != wire::kProtocolVersion;
     Reply(peer, wire::Error{protocol ? ErrorCode::kProtocol : ErrorCode::kApplication, problem});
-    peer.Close(kClosePolicy, problem);
+    peer.Close(kClosePolicy,
+               protocol ? CloseReason("protocol not served") : CloseReason("application not served"));
     return;
   }
   // Each with its length: no pair makes another's key, nor does a key and a room name in the
@@ -128,7 +178,8 @@ void Hub::On(Peer& peer, Client& client, wire::Hello& hello) {
   const std::string key = std::to_string(hello.appId.size()) + ":" + hello.appId +
                           std::to_string(hello.appVersion.size()) + ":" + hello.appVersion;
   auto& application = applications_[key];
-  if (!application) application = std::make_unique<Application>(loop_, key, RemoteListings(key));
+  if (!application) application = std::make_unique<Application>(loop_, hello.appId, key, RemoteListings(key));
+  ++application->clients;
   client.application = application.get();
   Reply(peer, wire::Welcome{});
 }
@@ -144,13 +195,12 @@ void Hub::On(Peer& peer, Client& client, wire::JoinLobby&) {
 
 void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
-  const int maxName = settings_.maxRoomNameBytes;
-  if (create.name.empty() || create.name.size() > static_cast<std::size_t>(maxName))
-    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest,
-                                        "a room name must be 1 to " + std::to_string(maxName) + " bytes"});
+  if (!Identify(peer, client, create.ticket, create.nickname)) return;
+  if (std::string problem = CheckRoomName(create.name, settings_); !problem.empty())
+    return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
   Rooms& rooms = client.application->rooms;
   if (rooms.contains(create.name) || !directory_) return Create(peer, client, create);
-  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+  if (AtRoomLimit(*client.application))
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
@@ -174,11 +224,9 @@ void Hub::On(Peer& peer, Client& client, wire::CreateRoom& create) {
 void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
   Rooms& rooms = client.application->rooms;
-  if (auto it = rooms.find(create.name); it != rooms.end()) {
-    if (auto refused = it->second->CheckJoin(create.options.password)) return Reply(peer, *refused);
-    return Enter(peer, client, it->second, false);
-  }
-  if (rooms.size() >= static_cast<std::size_t>(settings_.maxRooms))
+  if (auto it = rooms.find(create.name); it != rooms.end())
+    return EnterWith(peer, client, it->second, create.options.password);
+  if (AtRoomLimit(*client.application))
     return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyRooms, "no room can be created: too many rooms"});
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
@@ -186,11 +234,13 @@ void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
   auto room = std::make_shared<Room>(loop_, settings_, host, client.application->key, create.name,
                                      std::move(create.options));
   rooms.emplace(create.name, room);
+  ++roomsPerId_[client.application->id];
   Enter(peer, client, room, true);
 }
 
 void Hub::On(Peer& peer, Client& client, wire::JoinRoom& join) {
   if (client.room) return Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "already in a room"});
+  if (!Identify(peer, client, join.ticket, join.nickname)) return;
   Rooms& rooms = client.application->rooms;
   if (rooms.contains(join.name) || !directory_) return Join(peer, client, join);
   // A rejoin goes to the node its token names; a join to the node the directory names.
@@ -218,28 +268,76 @@ void Hub::Join(Peer& peer, Client& client, wire::JoinRoom& join) {
   if (it == rooms.end())
     return Reply(peer, wire::JoinFailed{ErrorCode::kRoomNotFound, "no room named " + join.name});
   if (!join.rejoinToken.empty()) return Rejoin(peer, client, it->second, join.rejoinToken);
-  if (auto refused = it->second->CheckJoin(join.password)) return Reply(peer, *refused);
-  Enter(peer, client, it->second, false);
+  EnterWith(peer, client, it->second, join.password);
+}
+
+// Tickets expire on the wall clock: the content server that signs them knows no other.
+bool Hub::Identify(Peer& peer, Client& client, const std::string& ticket, const std::string& nickname) {
+  if (!settings_.ticketKey) {
+    client.identity = {"", nickname};
+    return true;
+  }
+  const auto claims = server::CheckTicket(*settings_.ticketKey, ticket, std::time(nullptr));
+  if (!claims) {
+    Reply(peer, wire::JoinFailed{ErrorCode::kNotSignedIn, "not signed in"});
+    return false;
+  }
+  client.identity = {claims->userId, claims->nickname};
+  return true;
+}
+
+bool Hub::EnterAsAccount(Peer& peer, Client& client, const std::shared_ptr<Room>& room) {
+  const std::string& account = client.identity.userId;
+  if (account.empty()) return false;
+  if (room->PlaysActively(account)) {
+    Reply(peer, wire::JoinFailed{ErrorCode::kAlreadyInRoom, "this account already plays in room " +
+                                                                room->name() + " on another device"});
+    return true;
+  }
+  const auto taken = room->TakeOver(peer, client.identity);
+  if (!taken) return false;
+  Adopt(peer, client, room, *taken);
+  return true;
+}
+
+void Hub::EnterWith(Peer& peer, Client& client, const std::shared_ptr<Room>& room,
+                    std::string_view password) {
+  if (EnterAsAccount(peer, client, room)) return;
+  const auto now = PasswordGuard::Clock::now();
+  if (room->Private()) {
+    if (std::string refusal = guard_.Refusal(client.passwords, client.address, now); !refusal.empty())
+      return Reply(peer, wire::JoinFailed{ErrorCode::kTooManyWrongPasswords, refusal});
+  }
+  auto refused = room->CheckJoin(password);
+  if (!refused) return Enter(peer, client, room, false);
+  if (refused->code != ErrorCode::kWrongPassword) return Reply(peer, *refused);
+  Wait(peer, client, guard_.Wrong(client.passwords, client.address, now),
+       [answer = std::move(*refused)](Peer& sender, Client&) { Reply(sender, answer); });
 }
 
 void Hub::Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created) {
   if (client.inLobby) client.application->lobby.Remove(peer);
   client.inLobby = false;
   client.room = room;
-  client.actor = room->Join(peer, created);
+  client.actor = room->Join(peer, created, client.identity);
 }
 
 void Hub::Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token) {
-  const auto rejoined = room->Rejoin(peer, token);
+  const auto rejoined = room->Rejoin(peer, token, client.identity);
   if (!rejoined)
     return Reply(peer, wire::JoinFailed{ErrorCode::kRejoinRefused, "room " + room->name() +
                                                                        " holds no player "
                                                                        "for that token"});
+  Adopt(peer, client, room, *rejoined);
+}
+
+void Hub::Adopt(Peer& peer, Client& client, const std::shared_ptr<Room>& room,
+                const Room::Rejoined& rejoined) {
   if (client.inLobby) client.application->lobby.Remove(peer);
   client.inLobby = false;
   client.room = room;
-  client.actor = rejoined->actor;
-  if (Peer* replaced = rejoined->replaced) {
+  client.actor = rejoined.actor;
+  if (Peer* replaced = rejoined.replaced) {
     if (auto old = clients_.find(replaced); old != clients_.end()) old->second.room.reset();
     replaced->Close(kClosePolicy, "replaced by a new connection of the same player");
   }
@@ -309,11 +407,14 @@ void Hub::Ended(Room& room) {
   application->rooms.erase(it);
   application->lobby.Changed(room.name());
   if (directory_) directory_->Withdraw(room.app(), room.name());
+  if (auto count = roomsPerId_.find(application->id); --count->second == 0) roomsPerId_.erase(count);
+  ReleaseIfUnused(*application);
 }
 
 void Hub::Stop() {
   // Lobbies stay: a batched update may still be queued, and it finds their rooms gone.
   for (const auto& [key, application] : applications_) application->rooms.clear();
+  roomsPerId_.clear();
   clients_.clear();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "servers/common/server_log.h"
 #include "servers/realtime/directory/node_directory.h"
 #include "servers/realtime/lobby.h"
+#include "servers/realtime/password_guard.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/room.h"
 #include "servers/realtime/settings.h"
@@ -33,33 +35,44 @@ class Hub final : private RoomHost, public DirectoryListener {
   // Before the first connection: rooms are then shared with the other nodes of the directory.
   void UseDirectory(NodeDirectory& directory) { directory_ = &directory; }
 
-  void Open(Peer& peer);
+  // `address` is where the connection comes from.
+  void Open(Peer& peer, std::string address);
   void Handle(Peer& peer, services::wire::ClientMessage&& message);
   // The connection is gone: a room member stays inactive for the room's time-to-live.
   void Close(Peer& peer);
   // Lets every room go, so that no timer keeps the loop running; for the server's stop.
   void Stop();
   std::size_t rooms() const;
+  // Application ids and versions with a connection or a room.
+  std::size_t applications() const { return applications_.size(); }
 
  private:
   // An application id and version have their own lobby and rooms: clients of different versions
-  // never meet.
+  // never meet. It lasts while a connection that said hello with it or a room of its is there.
   struct Application {
-    Application(boost::asio::io_context& loop, std::string id, const Listings& remote)
-        : key(std::move(id)), lobby(loop, rooms, remote) {}
+    Application(boost::asio::io_context& loop, std::string appId, std::string appKey, const Listings& remote)
+        : id(std::move(appId)), key(std::move(appKey)), lobby(loop, rooms, remote) {}
+    std::string id;
     std::string key;
     Rooms rooms;
     Lobby lobby;
+    std::size_t clients = 0;
   };
   struct Client {
     std::uint64_t serial = 0;            // tells a later connection at the same address apart
+    std::string address;                 // the source address, which passwords are counted for
     Application* application = nullptr;  // set by Hello
     bool inLobby = false;
     std::shared_ptr<Room> room;
     int actor = 0;
-    bool waiting = false;  // for the directory's answer; later messages are held until it comes
+    Identity identity;  // of the create or join under way, then of the actor
+    // For the directory's answer or the delay of a wrong password; later messages are held
+    // until it comes.
+    bool waiting = false;
     // A vector, which allocates nothing until used: every connection has one, few ever hold any.
     std::vector<services::wire::ClientMessage> held;
+    PasswordGuard::Tries passwords;
+    std::unique_ptr<boost::asio::steady_timer> delay;  // made for the first wrong password
   };
 
   void On(Peer& peer, Client& client, services::wire::Hello& hello);
@@ -82,11 +95,26 @@ class Hub final : private RoomHost, public DirectoryListener {
   using Answer = std::function<void(Peer& peer, Client& client, const Placement& placement)>;
   void Ask(Peer& peer, Client& client, const std::function<void(std::function<void(Placement)>)>& ask,
            Answer then);
-  void Resume(Peer* peer, std::uint64_t serial, const Placement& placement, const Answer& then);
+  // The same after a delay.
+  using Then = std::function<void(Peer& peer, Client& client)>;
+  void Wait(Peer& peer, Client& client, boost::asio::steady_timer::duration delay, Then then);
+  void Resume(Peer* peer, std::uint64_t serial, const Then& then);
   // Answers a request that another node holds, or that the directory could not place; false
   // when it is this node's to carry out.
   bool SentOn(Peer& peer, const Placement& placement);
   std::string RefuseHello(const services::wire::Hello& hello) const;
+  // The room limit holds for an application id, whatever versions its rooms were made by.
+  bool AtRoomLimit(const Application& application) const;
+  void ReleaseIfUnused(Application& application);
+  // Enters the room when the password lets the client in; the guard's delay holds back the answer
+  // to a wrong one, and its refusal any check.
+  // Who the ticket names, or, without a ticket key, the nickname given; false after refusing it.
+  bool Identify(Peer& peer, Client& client, const std::string& ticket, const std::string& nickname);
+  // An account's own actor is taken over while inactive, and a second one refused; false when the
+  // join is an ordinary one.
+  bool EnterAsAccount(Peer& peer, Client& client, const std::shared_ptr<Room>& room);
+  void Adopt(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const Room::Rejoined& rejoined);
+  void EnterWith(Peer& peer, Client& client, const std::shared_ptr<Room>& room, std::string_view password);
   void Enter(Peer& peer, Client& client, const std::shared_ptr<Room>& room, bool created);
   void Rejoin(Peer& peer, Client& client, const std::shared_ptr<Room>& room, const std::string& token);
   Application* Find(const Room& room);
@@ -97,10 +125,12 @@ class Hub final : private RoomHost, public DirectoryListener {
   boost::asio::io_context& loop_;
   const ServerSettings& settings_;
   server::LogSink log_;
+  PasswordGuard guard_;
   NodeDirectory* directory_ = nullptr;
   std::uint64_t nextSerial_ = 0;
   std::unordered_map<Peer*, Client> clients_;
   std::map<std::string, std::unique_ptr<Application>, std::less<>> applications_;
+  std::map<std::string, std::size_t, std::less<>> roomsPerId_;
 };
 
 }  // namespace ww::realtime

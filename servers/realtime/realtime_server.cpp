@@ -1,6 +1,8 @@
 // Listening, accepting and stopping of the realtime service.
 #include "servers/realtime/realtime_server.h"
 
+#include "servers/common/realtime_ticket.h"
+
 #include <sched.h>
 #include <unistd.h>
 #include <boost/asio/ip/address.hpp>
@@ -69,6 +71,7 @@ std::string RealtimeServer::Address() const {
 std::string RealtimeServer::url() const { return "ws://" + Address() + "/"; }
 
 bool RealtimeServer::Start() {
+  if (!LoadTicketKey()) return false;
   boost::system::error_code error;
   const auto address = boost::asio::ip::make_address(settings_.bind, error);
   if (error) {
@@ -95,6 +98,16 @@ bool RealtimeServer::Start() {
   running_ = true;
   for (const auto& loop : loops_) loop->Run();
   return true;
+}
+
+std::size_t RealtimeServer::knownNodes() const { return directory_ ? directory_->knownNodes() : 0; }
+
+bool RealtimeServer::LoadTicketKey() {
+  if (settings_.ticketSecretFile.empty()) return true;
+  std::string error;
+  settings_.ticketKey = server::ReadKeyFile(settings_.ticketSecretFile, server::kTicketKeyBytes, error);
+  if (!settings_.ticketKey) log_("cannot start: " + error);
+  return settings_.ticketKey.has_value();
 }
 
 void RealtimeServer::StartDirectory() {
@@ -161,8 +174,8 @@ void RealtimeServer::LogStats() {
   reportedDeliveries_ = counters_.deliveries;
   log_("stats connections=" + std::to_string(sessions_.size()) + " rooms=" + std::to_string(hub_.rooms()) +
        " deliveries_per_s=" + std::to_string(perSecond) +
-       " queue_drops=" + std::to_string(counters_.queueDrops.load()) +
-       " flood_drops=" + std::to_string(counters_.floodDrops.load()));
+       " queue_drops=" + std::to_string(counters_.queueDrops.load()) + " flood_drops=" +
+       std::to_string(counters_.floodDrops.load()) + " applications=" + std::to_string(hub_.applications()));
 }
 
 void RealtimeServer::Stop() {

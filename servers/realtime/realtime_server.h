@@ -37,6 +37,8 @@ class RealtimeServer final : private SessionOwner {
   void Stop();
 
   int port() const { return port_; }
+  // With several nodes and a room or connection target: the nodes it last read the loads of.
+  std::size_t knownNodes() const;
   // The base address clients are given: "ws://ADDRESS:PORT/".
   std::string url() const;
   std::size_t connections() const { return connections_.load(); }
@@ -45,6 +47,8 @@ class RealtimeServer final : private SessionOwner {
 
  private:
   void StartDirectory();
+  // The ticket key of the settings' file; false, logged, when the file is unusable.
+  bool LoadTicketKey();
   void Accept();
   void OnAccept(const boost::system::error_code& error, LoopSocket socket, EventLoop& home);
   void ScheduleStats();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/codec/utf8.h"
 #include "servers/realtime/secret.h"
 
 namespace ww::realtime {
@@ -47,6 +48,17 @@ std::string Room::NewRejoinToken() const {
 
 Payload Encode(const wire::ServerMessage& message) {
   return std::make_shared<const std::string>(wire::EncodeFrame(message));
+}
+
+std::string CheckRoomName(std::string_view name, const ServerSettings& limits) {
+  const auto most = static_cast<std::size_t>(limits.maxRoomNameBytes);
+  if (name.empty() || name.size() > most)
+    return "a room name must be 1 to " + std::to_string(most) + " bytes";
+  // C0 controls (NUL and ESC among them), DEL and the C1 controls.
+  const auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+  if (!codec::IsValidUtf8(name) || std::ranges::any_of(codec::Decode(name), control))
+    return "a room name must be UTF-8 text without control characters";
+  return {};
 }
 
 std::string CheckRoomOptions(const RoomOptions& options, const ServerSettings& limits) {
@@ -95,30 +107,49 @@ std::optional<wire::JoinFailed> Room::CheckJoin(std::string_view password) const
   return std::nullopt;
 }
 
-int Room::Join(Peer& peer, bool created) {
+int Room::Join(Peer& peer, bool created, const Identity& identity) {
   const int actor = nextActor_++;
-  actors_[actor] = Actor{&peer, NewRejoinToken(), {}};
+  actors_[actor] = Actor{&peer, NewRejoinToken(), {}, identity};
   if (master_ == 0) master_ = actor;
   emptySince_.reset();
   SendWelcome(peer, actor, created);
-  Broadcast(Encode(wire::PlayerEntered{actor}), actor);
+  Broadcast(Encode(wire::PlayerEntered{actor, identity.userId, identity.nickname}), actor);
   host_.ListingChanged(*this);
   Reschedule();
   return actor;
 }
 
-std::optional<Room::Rejoined> Room::Rejoin(Peer& peer, std::string_view token) {
+std::optional<Room::Rejoined> Room::Rejoin(Peer& peer, std::string_view token, const Identity& identity) {
   for (auto& [number, actor] : actors_) {
     if (actor.token.empty() || !SameSecret(actor.token, token)) continue;
-    Peer* replaced = std::exchange(actor.peer, &peer);
-    if (master_ == 0) master_ = number;
-    emptySince_.reset();
-    SendWelcome(peer, number, false);
-    if (!replaced) Broadcast(Encode(wire::PlayerEntered{number}), number);
-    Reschedule();
-    return Rejoined{number, replaced};
+    if (!actor.identity.userId.empty() && actor.identity.userId != identity.userId) return std::nullopt;
+    return Return(peer, number, actor);
   }
   return std::nullopt;
+}
+
+bool Room::PlaysActively(const std::string& userId) const {
+  return std::any_of(actors_.begin(), actors_.end(), [&](const auto& entry) {
+    return entry.second.peer && entry.second.identity.userId == userId;
+  });
+}
+
+std::optional<Room::Rejoined> Room::TakeOver(Peer& peer, const Identity& identity) {
+  for (auto& [number, actor] : actors_) {
+    if (!actor.peer && actor.identity.userId == identity.userId) return Return(peer, number, actor);
+  }
+  return std::nullopt;
+}
+
+Room::Rejoined Room::Return(Peer& peer, int number, Actor& actor) {
+  Peer* replaced = std::exchange(actor.peer, &peer);
+  if (master_ == 0) master_ = number;
+  emptySince_.reset();
+  SendWelcome(peer, number, false);
+  if (!replaced)
+    Broadcast(Encode(wire::PlayerEntered{number, actor.identity.userId, actor.identity.nickname}), number);
+  Reschedule();
+  return Rejoined{number, replaced};
 }
 
 void Room::SendWelcome(Peer& peer, int actor, bool created) {
@@ -258,7 +289,8 @@ bool Room::Store(const Payload& payload) {
 std::vector<wire::PlayerState> Room::Players() const {
   std::vector<wire::PlayerState> players;
   players.reserve(actors_.size());
-  for (const auto& [number, actor] : actors_) players.push_back({number, actor.peer == nullptr});
+  for (const auto& [number, actor] : actors_)
+    players.push_back({number, actor.peer == nullptr, actor.identity.userId, actor.identity.nickname});
   return players;
 }
 

@@ -21,6 +21,13 @@ namespace ww::realtime {
 
 class Room;
 
+// Who a player is: the account its ticket names (userId empty for an unsigned join) and the
+// nickname the service stamps on it.
+struct Identity {
+  std::string userId;
+  std::string nickname;
+};
+
 // Who keeps the rooms: told when a room's lobby entry may have changed and when nobody is left.
 class RoomHost {
  public:
@@ -42,17 +49,23 @@ class Room : public std::enable_shared_from_this<Room> {
   const std::string& app() const { return app_; }
   const std::string& name() const { return name_; }
   bool Listed() const { return settings_.isVisible; }
+  bool Private() const { return settings_.isPrivate; }
   services::RoomInfo Info() const;
 
   // Why a newcomer with this password may not join, or nullopt.
   std::optional<services::wire::JoinFailed> CheckJoin(std::string_view password) const;
   // Adds the peer under the next actor number and sends it the room and then the store.
-  int Join(Peer& peer, bool created);
+  int Join(Peer& peer, bool created, const Identity& identity);
   struct Rejoined {
     int actor;
     Peer* replaced;  // the connection the actor had until now, if the server had not noticed it drop
   };
-  std::optional<Rejoined> Rejoin(Peer& peer, std::string_view token);
+  // The actor of that token, when it is not another account's.
+  std::optional<Rejoined> Rejoin(Peer& peer, std::string_view token, const Identity& identity);
+  // One actor per account: whether the account's actor is here and connected, and taking over its
+  // actor while it is inactive.
+  bool PlaysActively(const std::string& userId) const;
+  std::optional<Rejoined> TakeOver(Peer& peer, const Identity& identity);
   void Leave(int actor);
   // The actor's connection is gone: inactive for the time-to-live, or gone at once without one.
   void Drop(int actor);
@@ -69,7 +82,10 @@ class Room : public std::enable_shared_from_this<Room> {
     Peer* peer = nullptr;  // null while inactive
     std::string token;
     Clock::time_point droppedAt{};
+    Identity identity;
   };
+
+  Rejoined Return(Peer& peer, int number, Actor& actor);
 
   std::string NewRejoinToken() const;
   std::vector<services::wire::PlayerState> Players() const;
@@ -103,6 +119,10 @@ class Room : public std::enable_shared_from_this<Room> {
 
 // The frame of one server message, ready to share.
 Payload Encode(const services::wire::ServerMessage& message);
+
+// Why a name cannot be a room's, or empty. Every lobby member sees it, so it is text: valid UTF-8
+// without control characters, of 1 to max-room-name-bytes bytes.
+std::string CheckRoomName(std::string_view name, const ServerSettings& limits);
 
 // Why options for a new room cannot be used, or empty.
 std::string CheckRoomOptions(const services::RoomOptions& options, const ServerSettings& limits);

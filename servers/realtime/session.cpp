@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/codec/utf8.h"
-
 namespace ww::realtime {
 
 namespace beast = boost::beast;
@@ -26,12 +24,20 @@ namespace {
 // A connection keeps a buffer this large for a message that comes in pieces; a larger one is
 // given back once the message is through.
 constexpr std::size_t kKeptBufferBytes = 16 * 1024;
-constexpr std::size_t kMaximumCloseReason = 120;  // a close frame holds 123 bytes of reason
 // Reads at one readiness before the other connections of the loop get their turn.
 constexpr int kReadsPerTurn = 4;
 // Pieces of one sendmsg; a longer backlog takes more than one call.
 constexpr std::size_t kPiecesPerWrite = 256;
 constexpr const char* kRoomsPath = "/rooms";
+
+// An IPv4 client of a dual-stack listener counts as its IPv4 address.
+std::string SourceAddress(const LoopSocket& socket) {
+  boost::system::error_code error;
+  auto address = socket.remote_endpoint(error).address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+  return address.to_string();
+}
 
 bool IsRoomsPath(beast::string_view target) {
   const auto query = target.find('?');
@@ -106,7 +112,7 @@ void Session::OnUpgraded(const ErrorCode& error) {
   socket_.non_blocking(true, ignored);
   ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
   inHub_ = true;
-  ToProtocol([](Session& self) { self.context_.hub.Open(self); });
+  ToProtocol([address = SourceAddress(socket_)](Session& self) { self.context_.hub.Open(self, address); });
   // What the client sent right behind its request starts its frames.
   const auto early = upgrade_->buffer.data();
   Parse(std::span<char>(static_cast<char*>(early.data()), early.size()));
@@ -179,21 +185,28 @@ bool Session::ReadingFrames() const {
 void Session::OnFrame(const FrameEvent& event) {
   switch (event.kind) {
     case FrameEvent::Kind::kData:
-      return OnData(event);
+      // Once the connection closes, messages are read to their end and thrown away.
+      if (Serving()) OnData(event);
+      return;
     case FrameEvent::Kind::kPing:
-      // A closing connection answers no pings.
-      if (state_ != State::kOpen) return;
-      AppendControlFrame(ControlOpcode::kPong, event.data, control_);
-      return ScheduleFlush();
+      return QueueControl(ControlOpcode::kPong, event.data);
     case FrameEvent::Kind::kClose:
       // The closing handshake: the client's code goes back to it.
-      return CloseNow(CloseFrame(event.code == kCloseNoStatus ? kCloseNormal : event.code, {}));
+      return ClientDone(event.code == kCloseNoStatus ? kCloseNormal : event.code);
     case FrameEvent::Kind::kFail:
-      return CloseNow(CloseFrame(event.code, {}));
+      return ClientDone(event.code);
     case FrameEvent::Kind::kPong:
     case FrameEvent::Kind::kMore:
       return;
   }
+}
+
+// The answering close frame follows the replies to what the client sent before; when the service
+// was closing already, its own close frame is the answer.
+void Session::ClientDone(std::uint16_t code) {
+  closeReceived_ = true;
+  if (Serving()) return CloseAfterReplies(code, "");
+  TearDownWhenThrough();
 }
 
 void Session::OnData(const FrameEvent& event) {
@@ -215,9 +228,6 @@ void Session::OnData(const FrameEvent& event) {
 void Session::EndOfMessage(bool text, std::string_view data) {
   const bool oversized = std::exchange(oversized_, false);
   messageBytes_ = 0;
-  if (text && !oversized && state_ == State::kOpen && !codec::IsValidUtf8(data))
-    return CloseNow(CloseFrame(kCloseBadPayload, {}));
-  if (!Serving()) return;
   if (oversized) {
     limiter_.Strike();
     SendError(services::ErrorCode::kTooLarge,
@@ -266,12 +276,11 @@ void Session::SendError(services::ErrorCode code, std::string message) {
 }
 
 // The replies to what the connection passed on before go first: they come back from the protocol
-// loop, so the close takes the same way. Nothing more is read or passed on meanwhile.
-void Session::CloseAfterReplies(std::uint16_t code, std::string reason) {
-  if (context_.home.runsProtocol()) return CloseHere(code, std::move(reason));
+// loop, so the close takes the same way. Nothing more is passed on meanwhile.
+void Session::CloseAfterReplies(std::uint16_t code, CloseReason reason) {
+  if (!Serving()) return;
   closeRequested_ = true;
-  ToProtocol(
-      [code, reason = std::move(reason)](Session& self) mutable { self.Close(code, std::move(reason)); });
+  ToProtocol([code, reason](Session& self) { self.Close(code, reason); });
 }
 
 void Session::Send(const Payload& payload) {
@@ -281,55 +290,52 @@ void Session::Send(const Payload& payload) {
 }
 
 void Session::Queue(const Payload& payload) {
-  if (state_ != State::kOpen) return;
-  if (queuedBytes_ + payload->size() > static_cast<std::size_t>(context_.settings.sendQueueBytes)) {
-    context_.log("dropped a client that does not read: its send queue is full");
-    ++context_.counters.queueDrops;
-    AbortHere();
-    return;
-  }
+  if (state_ != State::kOpen || !Admit(payload->size())) return;
   queue_.push_back(payload);
-  queuedBytes_ += payload->size();
   ScheduleFlush();
+}
+
+// A client that sends pings and never reads their pongs is dropped at the same bound as one that
+// does not read its messages.
+bool Session::Admit(std::size_t bytes) {
+  if (queuedBytes_ + bytes <= static_cast<std::size_t>(context_.settings.sendQueueBytes)) {
+    queuedBytes_ += bytes;
+    return true;
+  }
+  context_.log("dropped a client that does not read: its send queue is full");
+  ++context_.counters.queueDrops;
+  AbortHere();
+  return false;
+}
+
+void Session::QueueControl(ControlOpcode opcode, std::string_view payload) {
+  const std::size_t before = control_.size();
+  AppendControlFrame(opcode, payload, control_);
+  if (Admit(control_.size() - before)) ScheduleFlush();
 }
 
 // The session stays until its loop has run this: the protocol loop lets it go through the same
 // mailbox, after it.
-void Session::Close(std::uint16_t code, std::string reason) {
-  ToHome([this, code, reason = std::move(reason)]() mutable { CloseHere(code, std::move(reason)); });
+void Session::Close(std::uint16_t code, CloseReason reason) {
+  ToHome([this, code, reason] { CloseHere(code, reason); });
 }
 
 void Session::Abort() {
   ToHome([this] { AbortHere(); });
 }
 
-void Session::CloseHere(std::uint16_t code, std::string reason) {
+void Session::CloseHere(std::uint16_t code, CloseReason reason) {
   if (state_ == State::kUpgrading) return AbortHere();
   if (state_ != State::kOpen) return;
   state_ = State::kClosing;
-  if (reason.size() > kMaximumCloseReason) reason.resize(kMaximumCloseReason);
-  closeFrame_ = CloseFrame(code, reason);
+  closeFrame_ = CloseFrame(code, reason.text());
   ArmDeadline(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
   ScheduleFlush();
 }
 
-void Session::CloseNow(std::string frame) {
-  closeReceived_ = true;
-  DropQueue();
-  control_.clear();
-  if (state_ == State::kOpen) {
-    state_ = State::kClosing;
-    closeFrame_ = std::move(frame);
-    ArmDeadline(std::chrono::seconds(context_.settings.handshakeTimeoutSeconds));
-  }
-  // A close frame of its own that went out before is the answer the client waited for.
-  if (closeWritten_) return TearDown();
-  ScheduleFlush();
-}
-
-void Session::DropQueue() {
-  for (const Payload& payload : queue_) queuedBytes_ -= payload->size();
-  queue_.clear();
+// Once both close frames have crossed and every pong owed is written.
+void Session::TearDownWhenThrough() {
+  if (closeWritten_ && closeReceived_ && batch_.empty() && control_.empty()) TearDown();
 }
 
 // The client has the last word: it ends the stream once it has read everything.
@@ -362,8 +368,7 @@ void Session::ArmDeadline(std::chrono::steady_clock::duration after) {
 void Session::OnDeadline() {
   if (state_ != State::kOpen || idleTicks_ > 0) return AbortHere();
   ++idleTicks_;
-  AppendControlFrame(ControlOpcode::kPing, {}, control_);
-  ScheduleFlush();
+  QueueControl(ControlOpcode::kPing, {});
   ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
 }
 
@@ -436,11 +441,10 @@ Session::WriteResult Session::WriteSome() {
 }
 
 void Session::BatchWritten() {
-  for (const Payload& payload : batch_.payloads()) queuedBytes_ -= payload->size();
+  queuedBytes_ -= batch_.queuedBytes();
   batch_.Clear();
-  if (!std::exchange(closeInBatch_, false)) return;
-  closeWritten_ = true;
-  if (closeReceived_) TearDown();
+  if (std::exchange(closeInBatch_, false)) closeWritten_ = true;
+  TearDownWhenThrough();
 }
 
 void Session::WaitWritable() {

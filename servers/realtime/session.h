@@ -1,8 +1,9 @@
 // One client connection: the HTTP upgrade on /rooms, then the WebSocket connection on the raw
 // socket: frames read as they arrive with their size and rate limits, pings, the closing
-// handshake and the idle timeout, and a bounded send queue written as one coalesced frame per loop
-// pass with one non-blocking sendmsg. It runs on its own loop; what it asks of the hub runs on the
-// protocol loop, and the hub's sends and closes reach it through its loop's mailbox.
+// handshake and the idle timeout, and a bounded send queue (pongs and pings counted with the
+// messages) written as one coalesced frame per loop pass with one non-blocking sendmsg. It runs on its own
+// loop; what it asks of the hub runs on the protocol loop, and the hub's sends and closes reach it through
+// its loop's mailbox.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -65,14 +66,15 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
 
   // On the protocol loop.
   void Send(const Payload& payload) override;
-  void Close(std::uint16_t code, std::string reason) override;
+  void Close(std::uint16_t code, CloseReason reason) override;
   // Ends the connection at once, without a closing handshake.
   void Abort();
 
  private:
-  // kClosing: a close frame is queued or written, and the client's close awaited unless it came;
-  // kDraining: both close frames are through (or the socket is closed), the write side is shut
-  // and what still arrives is thrown away until the client ends the stream.
+  // kClosing: a close frame is queued or written, and the client's close awaited unless it came
+  // (its pings are answered meanwhile); kDraining: both close frames and every pong owed are
+  // through (or the socket is closed), the write side is shut and what still arrives is thrown
+  // away until the client ends the stream.
   enum class State { kUpgrading, kOpen, kClosing, kDraining, kDone };
   enum class ReadResult { kMore, kDrained, kEnded };
   enum class WriteResult { kWritten, kBlocked, kFailed };
@@ -88,19 +90,22 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   void Parse(std::span<char> bytes);
   bool ReadingFrames() const;
   void OnFrame(const FrameEvent& event);
+  // The client closed or broke the protocol: its frames are read no more.
+  void ClientDone(std::uint16_t code);
   void OnData(const FrameEvent& event);
   void EndOfMessage(bool text, std::string_view data);
   void Dispatch(std::string_view frame);
   // Errors and closes of its own take the protocol loop's way, so that they keep their place
-  // among the replies to what came before them.
+  // among the replies to what came before them, on whichever loop the connection runs. The first
+  // close decided is the one sent; nothing is passed on after it.
   void SendError(services::ErrorCode code, std::string message);
-  void CloseAfterReplies(std::uint16_t code, std::string reason);
+  void CloseAfterReplies(std::uint16_t code, CloseReason reason);
   bool Serving() const { return state_ == State::kOpen && !closeRequested_; }
-  void CloseHere(std::uint16_t code, std::string reason);
-  // Ends the connection with `frame` as the next thing written: no more frames are read and what
-  // was not yet sent is dropped (a client that closes or breaks the protocol reads no more).
-  void CloseNow(std::string frame);
-  void DropQueue();
+  void CloseHere(std::uint16_t code, CloseReason reason);
+  // Counts `bytes` more against the send queue's limit; past it the client is dropped.
+  bool Admit(std::size_t bytes);
+  void QueueControl(ControlOpcode opcode, std::string_view payload);
+  void TearDownWhenThrough();
   void TearDown();
   void AbortHere();
   // Runs `step` on the connection's loop, after the payloads handed to it before.
@@ -134,7 +139,7 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   bool oversized_ = false;
   int idleTicks_ = 0;  // ticks of half the idle timeout with nothing read
   std::vector<Payload> queue_;
-  std::size_t queuedBytes_ = 0;  // of the queue and of the batch under way
+  std::size_t queuedBytes_ = 0;  // payloads and control frames, queued or in the batch under way
   std::string control_;          // pongs and pings for the next batch
   std::string closeFrame_;       // the close frame, for the batch after what was queued before it
   WriteBatch batch_;

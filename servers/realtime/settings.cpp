@@ -38,7 +38,7 @@ const Limit kLimits[] = {
      "seconds of silence before a client is dropped"},
     {"handshake-timeout", &ServerSettings::handshakeTimeoutSeconds, 1, 3600,
      "seconds to open or close a connection"},
-    {"max-rooms", &ServerSettings::maxRooms, 1, kMaxInt, "rooms per application"},
+    {"max-rooms", &ServerSettings::maxRooms, 1, kMaxInt, "rooms per application id, all versions"},
     {"max-players", &ServerSettings::maxPlayersPerRoom, 1, 100000, "largest maximum a room may set"},
     {"max-room-name-bytes", &ServerSettings::maxRoomNameBytes, 1, 4096, "longest room name"},
     {"max-property-bytes", &ServerSettings::maxPropertyBytes, 64, 16 << 20, "a room's properties, encoded"},
@@ -75,6 +75,7 @@ const Text kTexts[] = {
     {"redis", &ServerSettings::redis},
     {"node-id", &ServerSettings::nodeId},
     {"public-url", &ServerSettings::publicUrl},
+    {"ticket-secret-file", &ServerSettings::ticketSecretFile},
 };
 
 const Text* FindText(std::string_view key) {
@@ -185,6 +186,8 @@ std::string SettingsUsage() {
       "  --redis HOST:PORT       the Redis that several nodes share (default: none, one node)\n"
       "  --node-id ID            this node's name in logs and Redis (default: random at start)\n"
       "  --public-url URL        ws:// address other nodes send clients to (default: its own)\n"
+      "  --ticket-secret-file F  64 hex digits the content server signs tickets with; with it, creates\n"
+      "                          and joins need a valid ticket (default: none, unsigned joins)\n"
       "  --config FILE           lines of key = value with the keys of the flags; flags win\n";
   const ServerSettings defaults;
   for (const Limit& limit : kLimits) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "servers/common/key_file.h"
+
 namespace ww::realtime {
 
 struct ServerSettings {
@@ -40,6 +42,10 @@ struct ServerSettings {
   std::string nodeId;
   // The "ws://" base address other nodes send clients to; empty for the node's own address.
   std::string publicUrl;
+  // The key the content server signs realtime tickets with, as 64 hex digits in a file; with one,
+  // creates and joins need a valid ticket. Read at start into ticketKey (tests may set that alone).
+  std::string ticketSecretFile;
+  std::optional<server::Key> ticketKey;
   // Room timers (time-to-live, empty rooms) run this many times faster than real time. Tests speed
   // them up; there is no flag for it.
   double timeScale = 1.0;

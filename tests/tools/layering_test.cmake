@@ -19,3 +19,6 @@ check_tree(server_uses_widgets servers/content/a.cpp "#include \"platform/ui/can
 check_tree(server_uses_game servers/realtime/a.cpp "#include \"online/room.h\"" TRUE)
 check_tree(server_uses_table servers/content/a.cpp "#include \"text/dictionary/dictionary_table.h\"" FALSE)
 check_tree(server_uses_other_text servers/content/a.cpp "#include \"text/localization.h\"" TRUE)
+check_tree(world_uses_core src/platform/world/node.h "#include \"platform/core/reflect.h\"" FALSE)
+check_tree(world_uses_widgets src/platform/world/node.h "#include \"platform/ui/widgets.h\"" TRUE)
+check_tree(world_uses_desktop src/platform/world/node.h "#include \"platform/desktop/gl_api.h\"" TRUE)

@@ -26,9 +26,12 @@ std::string ErrorOf(PGconn* connection) {
 
 PostgresConnection::PostgresConnection(const std::string& connectionString)
     : connection_(PQconnectdb(connectionString.c_str())) {
-  if (!connection_ || PQstatus(connection_) != CONNECTION_OK)
-    throw StoreFailure("PostgreSQL: cannot connect (" + (connection_ ? ErrorOf(connection_) : "no memory") +
-                       ")");
+  if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
+    // A constructor that throws runs no destructor: the failed connection is let go here.
+    const std::string reason = connection_ ? ErrorOf(connection_) : "no memory";
+    PQfinish(connection_);
+    throw StoreFailure("PostgreSQL: cannot connect (" + reason + ")");
+  }
   Result quiet(PQexec(connection_, "SET client_min_messages TO warning"));
 }
 

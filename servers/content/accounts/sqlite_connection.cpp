@@ -23,11 +23,17 @@ std::size_t ParameterNumber(const char* name) {
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK)
-    Fail("cannot open " + file.string(), code);
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+  try {
+    if (const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr); code != SQLITE_OK)
+      Fail("cannot open " + file.string(), code);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+  } catch (const StoreFailure&) {
+    // A constructor that throws runs no destructor: the handle, open or half open, is closed here.
+    sqlite3_close(db_);
+    throw;
+  }
 }
 
 SqliteConnection::~SqliteConnection() {

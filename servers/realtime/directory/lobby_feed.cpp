@@ -52,9 +52,10 @@ void LobbyFeed::OnListing(const std::string& app, const std::string& node, const
   if (scanning_) touched_.insert({app, info.name});
   if (!info.removed) return Set(app, node, info);
   // A removal by a node that no longer holds the name (another took it over) changes nothing.
-  Application& known = remote_[app];
-  auto it = known.nodes.find(info.name);
-  if (it != known.nodes.end() && it->second == node) Erase(app, info.name);
+  auto known = remote_.find(app);
+  if (known == remote_.end()) return;
+  auto it = known->second.nodes.find(info.name);
+  if (it != known->second.nodes.end() && it->second == node) Erase(app, info.name);
 }
 
 void LobbyFeed::Set(const std::string& app, const std::string& node, const RoomInfo& info) {
@@ -66,9 +67,30 @@ void LobbyFeed::Set(const std::string& app, const std::string& node, const RoomI
 }
 
 void LobbyFeed::Erase(const std::string& app, const std::string& name) {
+  auto known = remote_.find(app);
+  if (known == remote_.end()) return;
+  known->second.nodes.erase(name);
+  const bool listed = known->second.listed.erase(name) > 0;
+  DropIfUnused(known);
+  if (listed) listener_.RemoteListingChanged(app, name);
+}
+
+const Listings& LobbyFeed::Of(const std::string& app) {
   Application& known = remote_[app];
-  known.nodes.erase(name);
-  if (known.listed.erase(name)) listener_.RemoteListingChanged(app, name);
+  ++known.holders;
+  return known.listed;
+}
+
+void LobbyFeed::Release(const std::string& app) {
+  auto known = remote_.find(app);
+  if (known == remote_.end()) return;
+  --known->second.holders;
+  DropIfUnused(known);
+}
+
+void LobbyFeed::DropIfUnused(Applications::iterator known) {
+  if (known->second.holders == 0 && known->second.listed.empty() && known->second.nodes.empty())
+    remote_.erase(known);
 }
 
 void LobbyFeed::Resync() {
@@ -101,13 +123,14 @@ void LobbyFeed::ApplyScan(const std::vector<Found>& found) {
     present.insert(key);
     if (!touched_.contains(key)) Set(room.app, room.node, room.info);
   }
-  for (auto& [app, known] : remote_) {
-    std::vector<std::string> gone;
+  // Erasing may let an application go, so the names are gathered first.
+  std::vector<RoomKey> gone;
+  for (const auto& [app, known] : remote_) {
     for (const auto& [name, node] : known.nodes) {
-      if (!present.contains({app, name}) && !touched_.contains({app, name})) gone.push_back(name);
+      if (!present.contains({app, name}) && !touched_.contains({app, name})) gone.emplace_back(app, name);
     }
-    for (const std::string& name : gone) Erase(app, name);
   }
+  for (const auto& [app, name] : gone) Erase(app, name);
   scanning_ = false;
   touched_.clear();
 }
@@ -126,15 +149,15 @@ void LobbyFeed::Sweep() {
 
 void LobbyFeed::Expired(const std::string& node) {
   log_("node " + node + " is gone: its rooms leave the directory");
-  for (auto& [app, known] : remote_) {
-    std::vector<std::string> gone;
+  std::vector<RoomKey> gone;
+  for (const auto& [app, known] : remote_) {
     for (const auto& [name, holder] : known.nodes) {
-      if (holder == node) gone.push_back(name);
+      if (holder == node) gone.emplace_back(app, name);
     }
-    for (const std::string& name : gone) {
-      directory::DeleteRoom(commands_, app, name, node);
-      Erase(app, name);
-    }
+  }
+  for (const auto& [app, name] : gone) {
+    directory::DeleteRoom(commands_, app, name, node);
+    Erase(app, name);
   }
 }
 

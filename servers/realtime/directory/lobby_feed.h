@@ -46,17 +46,21 @@ class LobbyFeed {
   // Shows the feed still hears Redis, or has it dropped and made again.
   void Ping();
 
-  // The reference stays valid.
-  const Listings& Of(const std::string& app) { return remote_[app].listed; }
+  // The reference stays valid until the Release that matches this call.
+  const Listings& Of(const std::string& app);
+  void Release(const std::string& app);
   // That name is no longer listed for another node (it is this node's now, or its room has gone).
   void Erase(const std::string& app, const std::string& name);
 
  private:
   using RoomKey = std::pair<std::string, std::string>;  // application, name
+  // Kept while a lobby of this node holds its listings or another node has rooms of it.
   struct Application {
     Listings listed;
     std::map<std::string, std::string, std::less<>> nodes;  // by room name
+    int holders = 0;
   };
+  using Applications = std::map<std::string, Application, std::less<>>;
   struct Found {
     std::string app;
     std::string node;
@@ -68,6 +72,7 @@ class LobbyFeed {
   void Set(const std::string& app, const std::string& node, const services::RoomInfo& info);
   void ApplyScan(const std::vector<Found>& found);
   void Expired(const std::string& node);
+  void DropIfUnused(Applications::iterator known);
 
   RedisConnection& commands_;
   RedisConnection& feed_;
@@ -76,7 +81,7 @@ class LobbyFeed {
   OwnEntry ownEntry_;
   server::LogSink log_;
   bool subscribed_ = false;
-  std::map<std::string, Application, std::less<>> remote_;
+  Applications remote_;
   // A resync in progress takes the scan's word only for rooms no message has spoken of since.
   std::uint64_t resync_ = 0;
   bool scanning_ = false;

@@ -170,7 +170,10 @@ void NodeDirectory::ReadNodes() {
          };
          (*found)[key.substr(kNodePrefix.size())] = {url->second, {count("rooms"), count("connections")}};
        },
-       [this, found] { nodes_ = std::move(*found); }});
+       [this, found] {
+         nodes_ = std::move(*found);
+         knownNodes_.store(nodes_.size());
+       }});
 }
 
 std::string NodeDirectory::LessLoadedNode() const {

@@ -4,6 +4,7 @@
 // through a callback, and one that Redis cannot give comes as "unknown" rather than never.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <cstddef>
@@ -72,9 +73,13 @@ class NodeDirectory {
   // that node carries fewer connections (or as many and fewer rooms); empty otherwise. From the
   // node entries as the last refresh read them.
   std::string LessLoadedNode() const;
+  // The nodes (this one included) that the last reading of their loads found; safe from any thread.
+  std::size_t knownNodes() const { return knownNodes_.load(); }
 
-  // What other nodes list for that application; the reference stays valid.
+  // What other nodes list for that application; the reference stays valid until Release.
   const Listings& Remote(const std::string& app) { return feed_.Of(app); }
+  // No lobby of this node lists that application any more.
+  void Release(const std::string& app) { feed_.Release(app); }
 
  private:
   using RoomKey = std::pair<std::string, std::string>;  // application, name
@@ -109,6 +114,7 @@ class NodeDirectory {
 
   // The live nodes by id, read at each refresh when this node has a target.
   std::map<std::string, NodeEntry, std::less<>> nodes_;
+  std::atomic<std::size_t> knownNodes_{0};
   std::uint64_t nodeScan_ = 0;
 };
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/codec/utf8.h"
-
 namespace ww::realtime {
 
 namespace {
@@ -48,6 +46,11 @@ bool IsValidCloseCode(std::uint16_t code) {
   return code >= 3000 && code <= 4999;
 }
 
+bool IsUtf8(std::string_view text) {
+  Utf8Stream stream;
+  return stream.Feed(text) && stream.complete();
+}
+
 FrameEvent ReadClose(std::span<const char> payload, std::size_t consumed) {
   FrameEvent event;
   event.kind = FrameEvent::Kind::kClose;
@@ -57,7 +60,7 @@ FrameEvent ReadClose(std::span<const char> payload, std::size_t consumed) {
   if (payload.size() == 1) return Fail(kCloseProtocolError);
   event.code = static_cast<std::uint16_t>(BigEndian(payload.first(2)));
   event.data = std::string_view(payload.data() + 2, payload.size() - 2);
-  if (!IsValidCloseCode(event.code) || !codec::IsValidUtf8(event.data)) return Fail(kCloseProtocolError);
+  if (!IsValidCloseCode(event.code) || !IsUtf8(event.data)) return Fail(kCloseProtocolError);
   return event;
 }
 
@@ -103,6 +106,7 @@ FrameEvent FrameParser::NextHeader(std::span<char> bytes) {
     if (header.opcode != kContinuation) {
       messageBytes_ = 0;
       text_ = header.opcode == kText;
+      utf8_.Reset();
     }
     if (header.length > maxMessageBytes_ - std::min(messageBytes_, maxMessageBytes_))
       return Fail(kCloseTooBig);
@@ -152,6 +156,9 @@ FrameEvent FrameParser::Payload(std::span<char> bytes, std::size_t at) {
   const auto piece = bytes.subspan(at, take);
   Unmask(piece);
   frameLeft_ -= take;
+  const bool ends = frameLeft_ == 0 && finalFrame_;
+  if (text_ && (!utf8_.Feed(std::string_view(piece.data(), piece.size())) || (ends && !utf8_.complete())))
+    return Fail(kCloseBadPayload);
   FrameEvent event;
   event.kind = FrameEvent::Kind::kData;
   event.consumed = at + take;
@@ -159,7 +166,7 @@ FrameEvent FrameParser::Payload(std::span<char> bytes, std::size_t at) {
   event.text = text_;
   if (frameLeft_ == 0) {
     inPayload_ = false;
-    event.last = finalFrame_;
+    event.last = ends;
   }
   return event;
 }

@@ -2,13 +2,16 @@
 // handed the bytes received so far and tells what they hold, piece by piece, so that a message is
 // passed on as it arrives instead of being held whole. Client frames must be masked; control
 // frames (ping, pong, close) may come between the fragments of a message; no extension is ever
-// agreed, so a reserved bit is a protocol error.
+// agreed, so a reserved bit is a protocol error. A text message is checked for UTF-8 piece by
+// piece, and fails at the first piece that cannot be valid.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "servers/realtime/websocket/utf8_stream.h"
 
 namespace ww::realtime {
 
@@ -26,7 +29,7 @@ struct FrameEvent {
     kPing,  // `data` is the payload to answer with
     kPong,
     kClose,  // the client closes with `code` (kCloseNoStatus when it gave none) and `data` as reason
-    kFail,   // the client broke the protocol: the connection fails with close `code`
+    kFail,   // the client broke the protocol or sent text that is not UTF-8: it fails with `code`
   };
   Kind kind = Kind::kMore;
   std::size_t consumed = 0;  // bytes of the input this event used, headers included
@@ -62,6 +65,7 @@ class FrameParser {
   bool finalFrame_ = false;
   bool inMessage_ = false;  // a continuation frame is due
   bool text_ = false;
+  Utf8Stream utf8_;  // of the text message under way
   unsigned char mask_[4] = {};
   std::size_t maskAt_ = 0;
 };

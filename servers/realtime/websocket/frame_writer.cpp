@@ -64,10 +64,10 @@ void WriteBatch::Fill(std::string& control, std::vector<Payload>& payloads, std:
   if (!control.empty()) control_.swap(control);
   payloads_.swap(payloads);
   if (!close.empty()) close_.swap(close);
-  std::size_t payloadBytes = 0;
-  for (const Payload& payload : payloads_) payloadBytes += payload->size();
-  headerSize_ = payloads_.empty() ? 0 : WriteBinaryHeader(payloadBytes, header_);
-  total_ = control_.size() + headerSize_ + payloadBytes + close_.size();
+  payloadBytes_ = 0;
+  for (const Payload& payload : payloads_) payloadBytes_ += payload->size();
+  headerSize_ = payloads_.empty() ? 0 : WriteBinaryHeader(payloadBytes_, header_);
+  total_ = control_.size() + headerSize_ + payloadBytes_ + close_.size();
   written_ = 0;
 }
 
@@ -85,6 +85,7 @@ void WriteBatch::Clear() {
   control_.clear();
   headerSize_ = 0;
   payloads_.clear();
+  payloadBytes_ = 0;
   close_.clear();
   total_ = 0;
   written_ = 0;

@@ -35,7 +35,8 @@ class WriteBatch {
   void Fill(std::string& control, std::vector<Payload>& payloads, std::string& close);
   bool empty() const { return total_ == 0; }
   bool done() const { return written_ == total_; }
-  const std::vector<Payload>& payloads() const { return payloads_; }
+  // What a send queue's limit counts of the batch: its control frames and payloads.
+  std::size_t queuedBytes() const { return control_.size() + payloadBytes_; }
 
   // What is left to write, as at most `out.size()` pieces; the number of pieces used.
   std::size_t Gather(std::span<iovec> out) const;
@@ -48,6 +49,7 @@ class WriteBatch {
   char header_[kMaximumFrameHeader];
   std::size_t headerSize_ = 0;
   std::vector<Payload> payloads_;
+  std::size_t payloadBytes_ = 0;
   std::string close_;
   std::size_t total_ = 0;
   std::size_t written_ = 0;

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/version.hpp>
 #include <boost/beast/websocket/error.hpp>
@@ -16,12 +17,22 @@ namespace websocket = boost::beast::websocket;
 namespace {
 
 constexpr std::string_view kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-// A key is 16 random bytes in base64.
-constexpr std::size_t kMaximumKeyLength = 24;
+// A key is 16 random bytes in base64: 22 digits and two of padding.
+constexpr std::size_t kKeyLength = 24;
+constexpr std::size_t kKeyDigits = 22;
 
 bool HasToken(const UpgradeRequest& request, http::field field, boost::beast::string_view token) {
   const auto found = request.find(field);
   return found != request.end() && http::token_list{found->value()}.exists(token);
+}
+
+bool IsBase64Digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+bool IsKey(boost::beast::string_view key) {
+  if (key.size() != kKeyLength || key.substr(kKeyDigits) != "==") return false;
+  return std::all_of(key.begin(), key.begin() + kKeyDigits, IsBase64Digit);
 }
 
 // What is wrong with the request, or nothing.
@@ -35,7 +46,7 @@ std::optional<websocket::error> HandshakeError(const UpgradeRequest& request) {
   if (!HasToken(request, http::field::upgrade, "websocket")) return websocket::error::no_upgrade_websocket;
   const auto key = request.find(http::field::sec_websocket_key);
   if (key == request.end()) return websocket::error::no_sec_key;
-  if (key->value().size() > kMaximumKeyLength) return websocket::error::bad_sec_key;
+  if (!IsKey(key->value())) return websocket::error::bad_sec_key;
   const auto version = request.find(http::field::sec_websocket_version);
   if (version == request.end()) return websocket::error::no_sec_version;
   if (version->value() != "13") return websocket::error::bad_sec_version;

@@ -33,6 +33,9 @@ nlohmann::json Json(const Value& value, int depth) {
       return array;
     }
     nlohmann::json operator()(const Reflectable* record) const { return RecordJson(*record, depth); }
+    nlohmann::json operator()(const std::shared_ptr<const Reflectable>& record) const {
+      return RecordJson(*record, depth);
+    }
   };
   return std::visit(Visitor{depth}, value.data);
 }
@@ -40,8 +43,9 @@ nlohmann::json Json(const Value& value, int depth) {
 }  // namespace
 
 const Reflectable* Value::Record() const {
-  const auto* record = std::get_if<const Reflectable*>(&data);
-  return record ? *record : nullptr;
+  if (const auto* link = std::get_if<const Reflectable*>(&data)) return *link;
+  const auto* made = std::get_if<std::shared_ptr<const Reflectable>>(&data);
+  return made ? made->get() : nullptr;
 }
 
 std::optional<Value> Fields::Get(std::string_view name) const {
@@ -55,6 +59,10 @@ Fields FieldsOf(const Reflectable& record) {
   Fields fields;
   record.Reflect(fields);
   return fields;
+}
+
+void Snapshot::Reflect(Fields& fields) const {
+  for (const auto& [name, value] : fields_.entries()) fields.AddValue(name, value);
 }
 
 std::string ToJson(const Value& value) {

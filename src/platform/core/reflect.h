@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,13 @@ namespace ww::core {
 
 class Reflectable;
 
-// A field's value: null, bool, integer, number, text, list, or a link to another record.
+// A field's value: null, bool, integer, number, text, list, a link to another record, or a record
+// made for the value alone (a computed position) that the value keeps alive.
 struct Value {
   using List = std::vector<Value>;
-  std::variant<std::monostate, bool, std::int64_t, double, std::string, List, const Reflectable*> data;
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, List, const Reflectable*,
+               std::shared_ptr<const Reflectable>>
+      data;
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(data); }
   const Reflectable* Record() const;
@@ -96,6 +100,23 @@ class Fields {
 };
 
 Fields FieldsOf(const Reflectable& record);
+
+// A record of fields made on the spot, for a value that no object keeps (a world position, the
+// point a camera projects to); it prints with name where it is not expanded.
+class Snapshot : public Reflectable {
+ public:
+  Snapshot(Fields fields, std::string name) : fields_(std::move(fields)), name_(std::move(name)) {}
+  void Reflect(Fields& fields) const override;
+  std::string ReflectName() const override { return name_; }
+
+ private:
+  Fields fields_;
+  std::string name_;
+};
+
+inline Value MadeRecord(Fields fields, std::string name) {
+  return Value{std::make_shared<const Snapshot>(std::move(fields), std::move(name))};
+}
 
 // JSON text of a value; records expand their fields, and links inside them print by name.
 std::string ToJson(const Value& value);

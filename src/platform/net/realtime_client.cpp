@@ -169,17 +169,22 @@ bool RealtimeClient::RequireRoom(const std::string& what) const {
 
 void RealtimeClient::JoinLobby() { Send(wire::JoinLobby{}); }
 
+void RealtimeClient::SetIdentity(const std::string& ticket, const std::string& nickname) {
+  ticket_ = ticket;
+  nickname_ = nickname;
+}
+
 void RealtimeClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-  SendJoin(wire::CreateRoom{name, options});
+  SendJoin(wire::CreateRoom{name, options, ticket_, nickname_});
 }
 
 void RealtimeClient::JoinRoom(const std::string& name, const std::string& password) {
-  SendJoin(wire::JoinRoom{name, password, ""});
+  SendJoin(wire::JoinRoom{name, password, "", ticket_, nickname_});
 }
 
 bool RealtimeClient::RejoinRoom() {
   if (rejoinRoom_.empty() || rejoinToken_.empty()) return false;
-  SendJoin(wire::JoinRoom{rejoinRoom_, "", rejoinToken_});
+  SendJoin(wire::JoinRoom{rejoinRoom_, "", rejoinToken_, ticket_, nickname_});
   return true;
 }
 

@@ -55,6 +55,7 @@ class RealtimeClient final : public services::Realtime {
   void JoinLobby() override;
   bool inLobby() const override { return inLobby_; }
   const std::map<std::string, services::RoomInfo, std::less<>>& rooms() const override { return rooms_; }
+  void SetIdentity(const std::string& ticket, const std::string& nickname) override;
   void CreateRoom(const std::string& name, const services::RoomOptions& options) override;
   void JoinRoom(const std::string& name, const std::string& password = {}) override;
   bool RejoinRoom() override;
@@ -144,6 +145,8 @@ class RealtimeClient final : public services::Realtime {
   std::optional<services::wire::ClientMessage> join_;
   int redirects_ = 0;
   bool redirected_ = false;  // the next welcome and lobby entry are the new node's, not news
+  std::string ticket_;
+  std::string nickname_;
   std::string rejoinRoom_;
   std::string rejoinToken_;
   int rejoinActor_ = 0;

@@ -69,7 +69,7 @@ void RealtimeClient::On(wire::RoomJoined& joined) {
   state.localActor = joined.actor;
   state.master = joined.master;
   for (const wire::PlayerState& player : joined.players)
-    state.players[player.actor] = {player.actor, player.inactive};
+    state.players[player.actor] = {player.actor, player.inactive, player.userId, player.nickname};
   state.properties = std::move(joined.properties);
   state.settings = std::move(joined.settings);
   room_ = std::move(state);
@@ -92,14 +92,18 @@ void RealtimeClient::On(wire::LeftRoom&) {}
 
 void RealtimeClient::On(wire::PlayerEntered& entered) {
   if (!room_) return;
-  const Player player{entered.actor, false};
+  const Player player{entered.actor, false, entered.userId, entered.nickname};
   room_->players[entered.actor] = player;
   Report([&](RealtimeListener& l) { l.OnPlayerEntered(player); });
 }
 
 void RealtimeClient::On(wire::PlayerLeft& left) {
   if (!room_) return;
-  const Player player{left.actor, left.inactive};
+  Player player{left.actor, left.inactive, {}, {}};
+  if (const auto known = room_->players.find(left.actor); known != room_->players.end()) {
+    player.userId = known->second.userId;
+    player.nickname = known->second.nickname;
+  }
   if (left.inactive) {
     room_->players[left.actor] = player;
   } else {

@@ -7,6 +7,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/canvas.h"
+#include "platform/world/world.h"
 
 namespace ww::script {
 namespace {
@@ -85,11 +86,18 @@ Result Inspector::Root(std::string_view root) const {
   }
   if (const core::Behaviour* object = app_.Find(root))
     return core::Value{static_cast<const core::Reflectable*>(object)};
+  // Then a widget, then a node of the world.
+  std::string missing = "no object named " + std::string(root);
   const auto* canvas = app_.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
-  if (!canvas) return "no object named " + std::string(root) + " (and this scene has no widgets)";
-  const auto lookup = canvas->Resolve(root);
-  if (!lookup.widget) return "no object named " + std::string(root) + ", and " + lookup.error;
-  return core::Value{static_cast<const core::Reflectable*>(lookup.widget)};
+  if (canvas) {
+    const auto lookup = canvas->Resolve(root);
+    if (lookup.widget) return core::Value{static_cast<const core::Reflectable*>(lookup.widget)};
+    missing += ", and " + lookup.error;
+  }
+  const auto* world = app_.FindAs<world::World>(world::World::kObjectName);
+  if (const world::Node* node = world ? world->Find(root) : nullptr)
+    return core::Value{static_cast<const core::Reflectable*>(node)};
+  return missing + (canvas ? "" : " (and this scene has no widgets)");
 }
 
 Result Inspector::Prefs(std::string_view key) const {

@@ -1,5 +1,6 @@
 // Resolves the paths of expect and print: NAME.field[.field…], player:NAME…, prefs:KEY, file:PATH;
-// lists take "length" and "[i]".
+// NAME is an object, else a widget, else a node of the world ("bed3", "bed3/sheet"); lists take
+// "length" and "[i]".
 #pragma once
 
 #include <string>

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/reflect.h"
+#include "platform/core/canvas_size.h"
+#include "platform/core/color.h"
 
 namespace ww::ui {
 
-constexpr float kCanvasWidth = 1920;
-constexpr float kCanvasHeight = 1080;
+using core::kCanvasHeight;
+using core::kCanvasWidth;
 
 struct Vec2 {
   float x = 0;
@@ -23,17 +24,10 @@ struct Vec2 {
 
 float Length(Vec2 v);
 
-struct Color {
-  float r = 1, g = 1, b = 1, a = 1;
-  friend bool operator==(const Color&, const Color&) = default;
-};
-
-// "#rrggbb", "#rrggbbaa" or a named colour (red, yellow, blue, orange, cyan, pink, lime, green,
-// white, black, grey, clear).
-std::optional<Color> ParseColor(std::string_view text);
-// "#rrggbb", or "#rrggbbaa" when not opaque.
-std::string ToHex(const Color& color);
-inline core::Value ReflectValue(const Color& color) { return core::Value{ToHex(color)}; }
+// Widgets share the engine's colours with the 3D world.
+using core::Color;
+using core::ParseColor;
+using core::ToHex;
 
 // Maps a widget's local points (origin at its pivot, y down) to canvas points.
 struct Affine {

@@ -10,17 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/picture.h"
 #include "platform/ui/widget.h"
 
 namespace ww::ui {
 
 // Pixels shown by an Image in place of a built-in sprite (a photo, a camera frame).
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;  // row-major, top row first
-  std::uint64_t version = 0;       // bumped when the pixels change, so a renderer re-uploads
-};
+using core::Picture;
 
 enum class Alignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 enum class FillMethod { None, Horizontal, Radial };

@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "servers/content/accounts/postgres_connection.h"
 #include "servers/content/accounts/schema.h"
+#include "servers/content/accounts/sqlite_connection.h"
 #include "store_fixture.h"
 
 namespace ww::content::accounts {
@@ -142,6 +144,20 @@ TEST_P(StoreTest, AnswersHealthyWhileTheDatabaseIsThere) { EXPECT_TRUE(store().H
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          BackendName);
+
+}  // namespace
+}  // namespace ww::content::accounts
+
+namespace ww::content::accounts {
+namespace {
+
+// Under the sanitizers this also shows that a failed open lets its handle go.
+TEST(Connections, ADatabaseThatCannotBeOpenedIsAStoreFailure) {
+  testing::TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "accounts.sqlite");
+  EXPECT_THROW(SqliteConnection(folder.path() / "accounts.sqlite"), StoreFailure);
+  EXPECT_THROW(PostgresConnection("host=127.0.0.1 port=1 connect_timeout=2"), StoreFailure);
+}
 
 }  // namespace
 }  // namespace ww::content::accounts

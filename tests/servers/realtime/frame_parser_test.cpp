@@ -143,6 +143,28 @@ TEST(FrameParserTest, EndsTheConnectionOnEveryBreachOfTheProtocol) {
   for (const Case& c : cases) Check(c);
 }
 
+// A text message fails at the first piece no valid text goes on from, without waiting for the
+// rest of it; a character may be split between fragments, and binary messages are not text.
+TEST(FrameParserTest, ChecksTextForUtf8AsItArrives) {
+  const Case cases[] = {
+      {"a character split between fragments, with a ping between",
+       Masked(0x01, "\xE2\x82") + Masked(0x89, "p") + Masked(0x80, "\xAC"),
+       {"ping p", "text \xE2\x82\xAC"}},
+      {"a binary message of any bytes", Masked(0x82, "\xFF\xC0"), {"binary \xFF\xC0"}},
+      {"a stray continuation byte", Masked(0x81, "\xC3\x28"), {"fail 1007"}},
+      {"a first fragment that cannot be text, its rest never sent", Masked(0x01, "ok\xFF"), {"fail 1007"}},
+      {"an overlong form", Masked(0x81, "\xC0\xAF"), {"fail 1007"}},
+      {"an overlong three-byte form", Masked(0x81, "\xE0\x80\xAF"), {"fail 1007"}},
+      {"a surrogate", Masked(0x81, "\xED\xA0\x80"), {"fail 1007"}},
+      {"a value past U+10FFFF", Masked(0x81, "\xF4\x90\x80\x80"), {"fail 1007"}},
+      {"a message that ends inside a character", Masked(0x01, "a\xE2\x82") + Masked(0x80, ""), {"fail 1007"}},
+      {"a text message after a bad binary one",
+       Masked(0x82, "\xE2") + Masked(0x81, "\xE2\x82\xAC"),
+       {"binary \xE2", "text \xE2\x82\xAC"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
 // What lets an oversized message be thrown away as it comes: a frame's payload is told in the
 // pieces that have arrived, not held back until the frame is whole.
 TEST(FrameParserTest, TellsAFramesPayloadAsItArrives) {

@@ -80,7 +80,7 @@ TEST(FrameWriterTest, ABatchWritesControlFramesThenOneMessageThenTheCloseWhateve
       EXPECT_TRUE(queue.empty());
       EXPECT_TRUE(controlTaken.empty());
       EXPECT_TRUE(closeTaken.empty());
-      EXPECT_EQ(batch.payloads().size(), 3u);
+      EXPECT_EQ(batch.queuedBytes(), control.size() + 7) << "control frames and payloads, no header or close";
       EXPECT_EQ(WriteInSteps(batch, step, room), expected);
     }
   }

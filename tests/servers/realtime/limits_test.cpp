@@ -160,6 +160,36 @@ TEST_F(LimitsTest, AClientAboveTheRateIsRefusedAndOneThatKeepsFloodingIsDropped)
   EXPECT_TRUE(ServerLogged("dropped a client that keeps flooding"));
 }
 
+// While the answer to a wrong password waits, what the client sends behind it waits too, up to a
+// bound past which it is refused at once.
+TEST_F(LimitsTest, MessagesBehindAWrongPasswordWaitForItsAnswerUpToABound) {
+  RoomOptions guarded;
+  guarded.password = "1234";
+  AddMember("ward", guarded);
+  RawClient raw;
+  ASSERT_TRUE(raw.Connect(server_->port()));
+  raw.Hello();
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "0000", "", "", ""}));
+  frame += Pings(100);
+  raw.SendFrame(frame);
+  std::vector<std::string> answers;
+  while (answers.size() < 101) {
+    const auto message = raw.Next();
+    ASSERT_TRUE(message) << answers.size();
+    if (const auto* error = std::get_if<wire::Error>(&*message)) {
+      answers.push_back("error " + std::to_string(static_cast<int>(error->code)));
+    } else if (const auto* failed = std::get_if<wire::JoinFailed>(&*message)) {
+      answers.push_back("join failed " + std::to_string(static_cast<int>(failed->code)));
+    } else if (const auto* pong = std::get_if<wire::Pong>(&*message)) {
+      answers.push_back("pong " + std::to_string(pong->sequence));
+    }
+  }
+  std::vector<std::string> expected(36, "error 5");
+  expected.push_back("join failed 23");
+  for (int i = 1; i <= 64; ++i) expected.push_back("pong " + std::to_string(i));
+  EXPECT_EQ(answers, expected);
+}
+
 TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   Restart([](ServerSettings& s) { s.maxMessageBytes = 16 * 1024; });
   Device& a = AddMember("ward");
@@ -167,7 +197,7 @@ TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   RawClient sleeper;
   ASSERT_TRUE(sleeper.Connect(server_->port(), "/rooms", 16 * 1024));
   sleeper.Hello();
-  sleeper.Send(wire::JoinRoom{"ward", "", ""});
+  sleeper.Send(wire::JoinRoom{"ward", "", "", "", ""});
   ASSERT_TRUE(sleeper.NextOf<wire::RoomJoined>());
   ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("entered 3"); }));
 
@@ -184,6 +214,76 @@ TEST_F(LimitsTest, AClientThatStopsReadingIsDroppedWithoutSlowingItsRoom) {
   ASSERT_TRUE(RunUntil([&] { return a.recorder.Has("left 3 gone"); }));
   EXPECT_TRUE(ServerLogged("dropped a client that does not read: its send queue is full"));
   EXPECT_TRUE(b.client->connected());
+}
+
+TEST_F(LimitsTest, AHelloWithAVersionPast64BytesIsRefused) {
+  for (const std::size_t bytes : {std::size_t{64}, std::size_t{65}}) {
+    SCOPED_TRACE(bytes);
+    RawClient raw;
+    ASSERT_TRUE(raw.Connect(server_->port()));
+    raw.Send(wire::Hello{wire::kProtocolVersion, "wordward", std::string(bytes, 'v')});
+    if (bytes == 64) {
+      EXPECT_TRUE(raw.NextOf<wire::Welcome>());
+      continue;
+    }
+    const auto error = raw.NextOf<wire::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ErrorCode::kApplication);
+    EXPECT_EQ(error->message, "an application version may hold at most 64 bytes");
+    EXPECT_EQ(raw.WaitForClose(), kClosePolicy);
+    EXPECT_EQ(raw.closeReason(), "application not served");
+  }
+}
+
+TEST_F(LimitsTest, TheRoomLimitHoldsForAnApplicationIdWhateverTheVersionsOfItsRooms) {
+  Restart([](ServerSettings& s) { s.maxRooms = 2; });
+  auto create = [&](const std::string& version, const std::string& room) -> Device& {
+    Device& device = AddDevice(version);
+    device.client->Connect();
+    EXPECT_TRUE(RunUntil([&] { return device.client->connected(); }));
+    device.client->CreateRoom(room, {});
+    EXPECT_TRUE(RunUntil([&] { return device.recorder.lines.size() > 1; }));
+    return device;
+  };
+  Device& first = create("1", "one");
+  EXPECT_TRUE(create("2", "two").client->room());
+  Device& third = create("3", "three");
+  EXPECT_TRUE(third.recorder.Has("join failed 25: no room can be created: too many rooms"));
+  first.client->LeaveRoom();
+  Settle();
+  third.client->CreateRoom("three", {});
+  EXPECT_TRUE(RunUntil([&] { return third.client->room() != nullptr; }));
+}
+
+// An application (an id and a version) with nobody connected and no room left is let go, so
+// versions that come and go leave nothing behind.
+TEST_F(LimitsTest, AnApplicationLastsWhileAConnectionOrARoomOfItsIsThere) {
+  Restart([](ServerSettings& s) {
+    s.statsSeconds = 1;
+    s.emptyRoomSeconds = 2;
+  });
+  auto logged = [&](const std::string& count) {
+    return RunUntil([&] { return ServerLogged("applications=" + count); }, 4);
+  };
+  RoomOptions kept;
+  kept.settings.playerTtlMs = RoomSettings::kForever;
+  Device& member = AddMember("ward", kept);
+  for (const char* version : {"2", "3"}) {
+    Device& device = AddDevice(version);
+    device.client->Connect();
+    ASSERT_TRUE(RunUntil([&] { return device.client->connected(); }));
+    device.client->JoinLobby();
+  }
+  ASSERT_TRUE(logged("3"));
+  {
+    std::lock_guard lock(logMutex_);
+    serverLog_.clear();
+  }
+  for (auto& device : devices_) device->client->Disconnect();
+  // The room waits for its inactive player, and keeps its application meanwhile.
+  ASSERT_TRUE(logged("1"));
+  EXPECT_FALSE(member.client->connected());
+  EXPECT_TRUE(logged("0"));
 }
 
 TEST_F(LimitsTest, ConnectionsPastTheLimitAreRefusedUntilOneIsGivenBack) {

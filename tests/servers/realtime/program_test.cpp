@@ -20,7 +20,7 @@ TEST(RealtimeProgram, ServesOnTheReportedPortAndOnSigtermTellsItsClientsWhy) {
   RawClient client;
   ASSERT_TRUE(client.Connect(port));
   client.Hello();
-  client.Send(wire::CreateRoom{"ward", {}});
+  client.Send(wire::CreateRoom{"ward", {}, "", ""});
   ASSERT_TRUE(client.NextOf<wire::RoomJoined>());
   kill(program.pid(), SIGTERM);
   EXPECT_EQ(client.WaitForClose(), kCloseGoingAway);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace ww::realtime {
 namespace {
 
@@ -96,6 +98,26 @@ TEST(RedisProtocolTest, PipelinedRepliesComeOutInOrderOneByteAtATime) {
     while (auto reply = reader.Next()) read.push_back(Describe(*reply));
   }
   EXPECT_EQ(read, expected);
+}
+
+// Read again from its start with every piece, or with its announced elements made up front, a
+// reply this long in pieces this small would take minutes.
+TEST(RedisProtocolTest, ALongReplyInSmallPiecesIsReadInTimeItsBytesTake) {
+  constexpr int kElements = 200000;
+  std::string bytes = "*" + std::to_string(kElements) + "\r\n";
+  for (int i = 0; i < kElements; ++i) bytes += ":" + std::to_string(i % 10) + "\r\n";
+  RedisReader reader;
+  std::optional<RedisReply> reply;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < bytes.size(); at += 64) {
+    reader.Feed(std::string_view(bytes).substr(at, 64));
+    if (auto read = reader.Next()) reply = std::move(read);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(reply) << reader.error();
+  ASSERT_EQ(reply->elements.size(), static_cast<std::size_t>(kElements));
+  EXPECT_EQ(reply->elements[12345].integer, 5);
+  EXPECT_FALSE(reader.Next());
 }
 
 TEST(RedisProtocolTest, BytesThatAreNotRespStopTheReaderForGood) {

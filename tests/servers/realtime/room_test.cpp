@@ -2,6 +2,8 @@
 // moment, dropped players and their time-to-live, passwords, settings and joining by name.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "servers/realtime/fixture.h"
 
 namespace ww::realtime::testing {
@@ -154,6 +156,8 @@ TEST_F(RoomTest, ADroppedPlayerIsKept5000MsBeforeTheStartAndForEverAfter) {
 }
 
 TEST_F(RoomTest, APrivateRoomChecksItsPasswordAndNeverListsIt) {
+  // Wrong passwords are answered late; twenty times sooner here.
+  Restart([](ServerSettings& s) { s.timeScale = 20; });
   Device& watcher = AddDevice();
   watcher.client->Connect();
   ASSERT_TRUE(RunUntil([&] { return watcher.client->connected(); }));
@@ -196,6 +200,88 @@ TEST_F(RoomTest, APrivateRoomChecksItsPasswordAndNeverListsIt) {
   ASSERT_TRUE(RunUntil([&] { return late.client->room() != nullptr; }));
 }
 
+// Password guessing from one connection: ten wrong ones, each answered later, then every password
+// of the connection is refused for a minute (a second here, at sixty times real time).
+TEST_F(RoomTest, AConnectionThatGaveTenWrongPasswordsHasItsPasswordsRefusedForAMinute) {
+  Restart([](ServerSettings& s) { s.timeScale = 60; });
+  AddMember("ward", Options(5000, "1234"));
+  Device& guesser = AddDevice();
+  guesser.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return guesser.client->connected(); }));
+  for (int guess = 0; guess < 10; ++guess) {
+    guesser.recorder.lines.clear();
+    guesser.client->JoinRoom("ward", std::to_string(guess));
+    ASSERT_TRUE(RunUntil([&] { return !guesser.recorder.lines.empty(); }));
+    EXPECT_EQ(guesser.recorder.lines.front(), "join failed 23: wrong password for room ward");
+  }
+  const auto locked = Clock::now();
+  guesser.recorder.lines.clear();
+  guesser.client->JoinRoom("ward", "1234");
+  ASSERT_TRUE(RunUntil([&] { return !guesser.recorder.lines.empty(); }));
+  EXPECT_EQ(guesser.recorder.lines.front(), "join failed 29: too many wrong passwords: try again later");
+  ASSERT_TRUE(RunUntil([&] {
+    if (guesser.client->room()) return true;
+    guesser.client->JoinRoom("ward", "1234");
+    return false;
+  }));
+  EXPECT_GE(Clock::now() - locked, std::chrono::milliseconds(900));
+  std::lock_guard lock(logMutex_);
+  EXPECT_EQ(std::count_if(serverLog_.begin(), serverLog_.end(),
+                          [](const std::string& line) {
+                            return line ==
+                                   "a connection from 127.0.0.1 gave 10 wrong passwords: its passwords are "
+                                   "refused for 60 s";
+                          }),
+            1);
+}
+
+// Guessing from many connections at once: an address has ten wrong passwords a second, and every
+// other password it sends meanwhile is refused unchecked, the right one too.
+TEST_F(RoomTest, AnAddressHasAtMostTenWrongPasswordsASecondOverAllItsConnections) {
+  AddMember("ward", Options(5000, "1234"));
+  std::vector<std::unique_ptr<RawClient>> guessers;
+  for (int i = 0; i < 12; ++i) {
+    guessers.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(guessers.back()->Connect(server_->port()));
+    guessers.back()->Hello();
+  }
+  const auto sent = Clock::now();
+  for (int i = 0; i < 11; ++i)
+    guessers[i]->Send(services::wire::JoinRoom{"ward", std::to_string(i), "", "", ""});
+  std::map<ErrorCode, int> answers;
+  for (int i = 0; i < 11; ++i) {
+    const auto failed = guessers[i]->NextOf<services::wire::JoinFailed>();
+    ASSERT_TRUE(failed) << i;
+    ++answers[failed->code];
+    if (failed->code == ErrorCode::kWrongPassword) {
+      EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(240)) << "a wrong password is answered late";
+    }
+  }
+  EXPECT_EQ(answers, (std::map<ErrorCode, int>{{ErrorCode::kWrongPassword, 10},
+                                               {ErrorCode::kTooManyWrongPasswords, 1}}));
+  RawClient& rightful = *guessers[11];
+  rightful.Send(services::wire::JoinRoom{"ward", "1234", "", "", ""});
+  const auto refused = rightful.NextOf<services::wire::JoinFailed>();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->code, ErrorCode::kTooManyWrongPasswords);
+  EXPECT_EQ(refused->message, "too many wrong passwords from this address: try again later");
+  const auto deadline = sent + std::chrono::seconds(3);
+  std::optional<services::wire::RoomJoined> joined;
+  while (!joined && Clock::now() < deadline) {
+    rightful.Send(services::wire::JoinRoom{"ward", "1234", "", "", ""});
+    joined = rightful.NextOf<services::wire::RoomJoined>(0.1);
+  }
+  EXPECT_TRUE(joined) << "the address may try again once its wrong passwords are a second old";
+  EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(900));
+  std::lock_guard lock(logMutex_);
+  EXPECT_EQ(
+      std::count_if(serverLog_.begin(), serverLog_.end(),
+                    [](const std::string& line) {
+                      return line.starts_with("wrong passwords from 127.0.0.1 come faster than 10 a second");
+                    }),
+      1);
+}
+
 TEST_F(RoomTest, JoinsThatCannotWorkFailWithACodeAndAMessage) {
   RoomOptions two = Options();
   two.settings.maxPlayers = 2;
@@ -223,6 +309,42 @@ TEST_F(RoomTest, JoinsThatCannotWorkFailWithACodeAndAMessage) {
   ASSERT_TRUE(RunUntil([&] { return master.client->room()->settings.maxPlayers == 3; }));
   guest.client->JoinRoom("small");
   ASSERT_TRUE(RunUntil([&] { return guest.recorder.Has("join failed 22: room small is closed"); }));
+}
+
+// Every lobby member is shown the name as it is, so it must be text a screen can show.
+TEST_F(RoomTest, ARoomNameIsTextWithoutControlCharacters) {
+  Device& guest = AddDevice();
+  guest.client->Connect();
+  ASSERT_TRUE(RunUntil([&] { return guest.client->connected(); }));
+  const std::string refused = "join failed 9: a room name must be UTF-8 text without control characters";
+  const struct {
+    const char* what;
+    std::string name;
+    std::string answer;
+  } cases[] = {
+      {"letters of any script and an emoji", "Zöld szoba \xF0\x9F\x90\xB8", "created"},
+      {"64 bytes", std::string(64, 'n'), "created"},
+      {"65 bytes", std::string(65, 'n'), "join failed 9: a room name must be 1 to 64 bytes"},
+      {"not UTF-8", "bad\xC3\x28", refused},
+      {"a NUL", std::string("nul\0x", 5), refused},
+      {"an escape sequence", "\x1B[2J\x1B[31mred", refused},
+      {"a line feed", "two\nlines", refused},
+      {"a DEL", "del\x7F", refused},
+      {"a C1 control",
+       "csi\xC2\x9B"
+       "2J",
+       refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    guest.recorder.lines.clear();
+    guest.client->CreateRoom(c.name, Options());
+    ASSERT_TRUE(RunUntil([&] { return !guest.recorder.lines.empty(); }));
+    EXPECT_EQ(guest.recorder.lines.front(), c.answer);
+    if (!guest.client->room()) continue;
+    guest.client->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return guest.client->room() == nullptr; }));
+  }
 }
 
 TEST_F(RoomTest, OnlyTheMasterChangesSettingsAndEveryMemberReadsThem) {

@@ -1,4 +1,5 @@
-// The service's line of counters: connections, rooms and the rate of messages sent to clients.
+// The service's line of counters: connections, rooms, the rate of messages sent to clients and
+// the applications served.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -20,7 +21,8 @@ TEST_F(StatsTest, TheStatsLineCountsConnectionsRoomsAndDeliveries) {
   // The greetings and joins make fewer than 20 messages: a total past 20 needs the calls.
   for (int i = 0; i < 20; ++i) a.client->Call(kObjectId, "Ping", CallTarget::kOthers, {std::int32_t{i}});
   Settle();
-  const std::regex line("stats connections=3 rooms=2 deliveries_per_s=([0-9]+) queue_drops=0 flood_drops=0");
+  const std::regex line(
+      "stats connections=3 rooms=2 deliveries_per_s=([0-9]+) queue_drops=0 flood_drops=0 applications=1");
   // With a line every second, the rates of the lines add up to the messages sent.
   const auto delivered = [&] {
     std::lock_guard lock(logMutex_);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "servers/realtime/fixture.h"
 
@@ -202,6 +203,14 @@ TEST_F(WebSocketTest, AnUpgradeRequestLackingWhatTheHandshakeNeedsIsRefused) {
        "The WebSocket handshake Sec-WebSocket-Key field is missing"},
       {"a key too long", Request(noKey + "Sec-WebSocket-Key: " + std::string(25, 'k') + "\r\n"),
        "HTTP/1.1 400 Bad Request", "The WebSocket handshake Sec-WebSocket-Key field is invalid"},
+      {"an empty key", Request(noKey + "Sec-WebSocket-Key: \r\n"), "HTTP/1.1 400 Bad Request",
+       "The WebSocket handshake Sec-WebSocket-Key field is invalid"},
+      {"a key that is not base64", Request(noKey + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25j*Q==\r\n"),
+       "HTTP/1.1 400 Bad Request", "The WebSocket handshake Sec-WebSocket-Key field is invalid"},
+      {"a key of 12 bytes", Request(noKey + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBu\r\n"),
+       "HTTP/1.1 400 Bad Request", "The WebSocket handshake Sec-WebSocket-Key field is invalid"},
+      {"a key of 17 bytes", Request(noKey + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZXg=\r\n"),
+       "HTTP/1.1 400 Bad Request", "The WebSocket handshake Sec-WebSocket-Key field is invalid"},
       {"no host", Request("Connection: upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"),
        "HTTP/1.1 400 Bad Request", "The WebSocket handshake Host field is missing"},
       {"another version",
@@ -313,6 +322,136 @@ TEST_F(WebSocketTest, ABreachOfTheProtocolClosesTheConnectionWithItsCode) {
   }
 }
 
+// Everything the service sends until it ends the stream, one line per frame or message.
+std::vector<std::string> ReadToTheEnd(WireClient& client) {
+  std::vector<std::string> seen;
+  while (const auto frame = client.ReadFrame()) {
+    if (frame->opcode == 0x8) {
+      seen.push_back("close " + std::to_string(frame->closeCode()) + " " + frame->payload.substr(2));
+    } else if (frame->opcode == 0xA) {
+      seen.push_back("pong " + frame->payload);
+    } else if (frame->opcode == 0x2) {
+      for (const auto& message : wire::DecodeServerFrame(frame->payload).messages) {
+        if (auto* error = std::get_if<wire::Error>(&message)) {
+          seen.push_back("error " + std::to_string(static_cast<int>(error->code)));
+        } else if (auto* pong = std::get_if<wire::Pong>(&message)) {
+          seen.push_back("Pong " + std::to_string(pong->sequence));
+        } else {
+          seen.push_back("message " + std::to_string(message.index()));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(client.Ended());
+  return seen;
+}
+
+// Connections are dealt to the loops in turn, and the protocol runs on the first: of three
+// connections in a row, one shares its loop with the protocol and two hand their messages over.
+TEST_F(WebSocketTest, TheSameBytesEndTheSameWayOnEveryLoopWithTheRepliesBeforeTheClose) {
+  const std::string hello = ClientFrame(0x82, Encoded(wire::Hello{wire::kProtocolVersion, "wordward", "1"}));
+  const std::string malformed = ClientFrame(0x82, "\xc1");
+  const std::string close = ClientFrame(0x88, "\x03\xE8");
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"a malformed message, then a reserved bit",
+       malformed + ClientFrame(0xC2, "x"),
+       {"error 1", "close 1008 malformed frame"}},
+      {"a message before hello, then text that is not UTF-8",
+       ClientFrame(0x82, Encoded(wire::JoinLobby{})) + ClientFrame(0x81, "\xC3\x28"),
+       {"error 2", "close 1008 no hello"}},
+      {"a hello, a ping message and the client's close",
+       hello + ClientFrame(0x82, Encoded(wire::Ping{7})) + close,
+       {"message 0", "Pong 7", "close 1000 "}},
+      {"a malformed message and the client's close",
+       malformed + close,
+       {"error 1", "close 1008 malformed frame"}},
+      {"a ping in the same write as the client's close",
+       ClientFrame(0x89, "last") + close,
+       {"pong last", "close 1000 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int loop = 0; loop < settings_.loops; ++loop) {
+      SCOPED_TRACE("connection " + std::to_string(loop));
+      WireClient client(server_->port());
+      ASSERT_TRUE(client.Upgrade());
+      client.Write(c.bytes);
+      EXPECT_EQ(ReadToTheEnd(client), c.seen);
+    }
+  }
+}
+
+// Until the client's close comes, its pings are answered, even behind the service's own close.
+TEST_F(WebSocketTest, PingsAreAnsweredAfterTheServicesCloseUntilTheClientsArrives) {
+  WireClient client(server_->port());
+  ASSERT_TRUE(client.Upgrade());
+  client.Write(ClientFrame(0x82, Encoded(wire::JoinLobby{})));
+  const auto error = client.ReadFrame();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->opcode, 0x2u);
+  const auto close = client.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->closeCode(), kClosePolicy);
+  client.Write(ClientFrame(0x89, "one") + ClientFrame(0x82, Encoded(wire::Ping{1})));
+  client.Write(ClientFrame(0x89, "two"));
+  client.Write(ClientFrame(0x89, "three") + ClientFrame(0x88, "\x03\xE8") + ClientFrame(0x89, "late"));
+  EXPECT_EQ(ReadToTheEnd(client), (std::vector<std::string>{"pong one", "pong two", "pong three"}));
+}
+
+// A browser fails a connection whose close reason is not UTF-8; the client's own text is told in
+// the error before the close, never in its reason.
+TEST_F(WebSocketTest, ACloseReasonIsAFixedTextOfTheServices) {
+  Restart([](ServerSettings& s) { s.applications = {"wordward"}; });
+  std::string id;
+  for (int i = 0; i < 100; ++i) id += "\xC3\xA9";
+  WireClient client(server_->port());
+  ASSERT_TRUE(client.Upgrade());
+  client.Write(ClientFrame(0x82, Encoded(wire::Hello{wire::kProtocolVersion, id, "1"})));
+  const auto error = client.ReadMessage();
+  ASSERT_TRUE(error);
+  ASSERT_TRUE(std::holds_alternative<wire::Error>(*error));
+  EXPECT_EQ(std::get<wire::Error>(*error).code, services::ErrorCode::kApplication);
+  EXPECT_NE(std::get<wire::Error>(*error).message.find(id), std::string::npos);
+  const auto close = client.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->closeCode(), kClosePolicy);
+  EXPECT_EQ(close->payload.substr(2), "application not served");
+}
+
+// A text message is checked as its pieces come, even one too large to keep that is thrown away
+// as it arrives; a large one that is text is refused as too large and the connection stays.
+TEST_F(WebSocketTest, TextThatIsNotUtf8ClosesWith1007HoweverLargeTheMessage) {
+  const std::string large(70000, 'a');
+  const struct {
+    const char* what;
+    std::string frames;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"a message past the limit that ends badly", ClientFrame(0x81, large + "\xC3\x28"), {"close 1007 "}},
+      {"a first fragment that cannot be text, its rest never sent",
+       ClientFrame(0x01, "\xFF" + large),
+       {"close 1007 "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WireClient client(server_->port());
+    ASSERT_TRUE(client.Upgrade());
+    client.Write(c.frames);
+    EXPECT_EQ(ReadToTheEnd(client), c.seen);
+  }
+  WireClient client(server_->port());
+  ASSERT_TRUE(client.Upgrade());
+  client.Write(ClientFrame(0x81, large + "\xC3\xA9") + ClientFrame(0x82, Encoded(wire::Ping{3})));
+  const auto refused = client.ReadMessage();
+  ASSERT_TRUE(refused);
+  ASSERT_TRUE(std::holds_alternative<wire::Error>(*refused));
+  EXPECT_EQ(std::get<wire::Error>(*refused).code, services::ErrorCode::kTooLarge);
+}
+
 TEST_F(WebSocketTest, AClientIsPingedAtHalfTheIdleTimeoutAndDroppedWhenItStaysSilent) {
   Restart([](ServerSettings& s) { s.idleTimeoutSeconds = 2; });
   WireClient silent(server_->port());
@@ -356,7 +495,7 @@ TEST_F(WebSocketTest, AReaderSlowerThanItsRoomGetsEveryMessageWholeAndInOrder) {
     RawClient reader;
     ASSERT_TRUE(reader.Connect(server_->port(), "/rooms", 4 * 1024));
     reader.Hello();
-    reader.Send(wire::JoinRoom{"ward", "", ""});
+    reader.Send(wire::JoinRoom{"ward", "", "", "", ""});
     ASSERT_TRUE(reader.NextOf<wire::RoomJoined>());
     // About 5 MB at once: more than the socket buffers hold, less than the send queue.
     for (int i = 0; i < kCalls; ++i)

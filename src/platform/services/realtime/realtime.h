@@ -18,6 +18,8 @@ namespace ww::services {
 struct Player {
   int actor = 0;
   bool inactive = false;  // dropped, and kept for the room's time-to-live
+  std::string userId;     // the account the service checked; empty for an unsigned join
+  std::string nickname;   // as the service stamped it
 };
 
 struct RoomState {
@@ -100,6 +102,9 @@ class Realtime : public core::Service {
   // The lobby's rooms by name, as the last reports left them.
   virtual const std::map<std::string, RoomInfo, std::less<>>& rooms() const = 0;
 
+  // What the next creates and joins carry: the content server's ticket for the account (empty for
+  // none) and the nickname an unsigned join goes by.
+  virtual void SetIdentity(const std::string& ticket, const std::string& nickname) = 0;
   // Creates the room, or joins the room of that name when there is one (then OnCreatedRoom does not
   // come).
   virtual void CreateRoom(const std::string& name, const RoomOptions& options) = 0;

@@ -96,6 +96,11 @@ enum class ErrorCode : std::int32_t {
   kTooManyRooms = 25,
   kDirectoryUnavailable = 26,  // several nodes: the shared directory did not answer
   kRedirectRefused = 27,       // several nodes: the service sent the device somewhere it does not go
+  // The service signs joins in: the ticket was missing, forged or expired.
+  kNotSignedIn = 28,
+  // A private room's password was not checked: too many wrong ones from this connection (for a
+  // minute) or from its address (until they slow down).
+  kTooManyWrongPasswords = 29,
 };
 
 }  // namespace ww::services

@@ -13,7 +13,8 @@
 
 namespace ww::services::wire {
 
-constexpr std::int32_t kProtocolVersion = 1;
+// 2: joins carry a ticket and a nickname; players carry the account behind them.
+constexpr std::int32_t kProtocolVersion = 2;
 
 // Client to server.
 struct Hello {
@@ -22,16 +23,21 @@ struct Hello {
   std::string appVersion;
 };
 struct JoinLobby {};
-// Joins the room of that name instead when it exists.
+// Joins the room of that name instead when it exists. The ticket is the content server's signed
+// account ("" for none); the nickname is the name an unsigned join goes by.
 struct CreateRoom {
   std::string name;
   RoomOptions options;
+  std::string ticket;
+  std::string nickname;
 };
 // A non-empty rejoin token asks for the actor number that the token was given with.
 struct JoinRoom {
   std::string name;
   std::string password;
   std::string rejoinToken;
+  std::string ticket;
+  std::string nickname;
 };
 struct LeaveRoom {};
 // Applied only when every expected key holds its expected value (null: absent).
@@ -72,9 +78,12 @@ struct LobbyJoined {};
 struct RoomList {
   std::vector<RoomInfo> rooms;
 };
+// userId is the account the service checked ("" for an unsigned join), nickname the name it stamped.
 struct PlayerState {
   std::int32_t actor = 0;
   bool inactive = false;
+  std::string userId;
+  std::string nickname;
   bool operator==(const PlayerState&) const = default;
 };
 struct RoomJoined {
@@ -94,6 +103,8 @@ struct JoinFailed {
 struct LeftRoom {};
 struct PlayerEntered {
   std::int32_t actor = 0;
+  std::string userId;
+  std::string nickname;
 };
 struct PlayerLeft {
   std::int32_t actor = 0;

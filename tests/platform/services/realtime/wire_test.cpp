@@ -28,8 +28,8 @@ std::vector<ClientMessage> EveryClientMessage() {
   update.lobbyKeys = std::vector<std::string>{"rn"};
   return {Hello{kProtocolVersion, "wordward", "1.0"},
           JoinLobby{},
-          CreateRoom{"Ward", options},
-          JoinRoom{"Ward", "secret", "token"},
+          CreateRoom{"Ward", options, "1.QW5u.99.tag", "Ann"},
+          JoinRoom{"Ward", "secret", "token", "1.QW5u.99.tag", "Ann"},
           LeaveRoom{},
           SetProperties{{{"seats", std::string("1,2")}}, {{"seats", std::string("0,1,2")}, {"gone", {}}}},
           UpdateSettings{update},
@@ -41,9 +41,14 @@ std::vector<ClientMessage> EveryClientMessage() {
 std::vector<ServerMessage> EveryServerMessage() {
   RoomInfo listed{"Ward", false, {{"rn", std::string("Ward")}}, 3, 16, true, true, true};
   RoomInfo removed{"Gone", true, {}, 0, 0, false, false, false};
-  RoomJoined joined{
-      true,           "Ward", 2, 1, {{1, false}, {2, false}, {3, true}}, {{"seats", std::string("4")}},
-      SomeSettings(), "token"};
+  RoomJoined joined{true,
+                    "Ward",
+                    2,
+                    1,
+                    {{1, false, "7", "Ann"}, {2, false, "", "Bob"}, {3, true, "9", "Cili"}},
+                    {{"seats", std::string("4")}},
+                    SomeSettings(),
+                    "token"};
   return {Welcome{},
           Error{ErrorCode::kRateLimited, "slow down"},
           LobbyJoined{},
@@ -51,7 +56,7 @@ std::vector<ServerMessage> EveryServerMessage() {
           joined,
           JoinFailed{ErrorCode::kWrongPassword, "wrong password"},
           LeftRoom{},
-          PlayerEntered{4},
+          PlayerEntered{4, "7", "Ann"},
           PlayerLeft{4, true},
           MasterSwitched{2},
           PropertiesChanged{3, {{"seats", std::string("5,6")}}},
@@ -110,7 +115,8 @@ TEST(WireTest, FieldsKeepTheirValuesAndTypes) {
   const auto& room = std::get<RoomJoined>(joined.messages[0]);
   EXPECT_TRUE(room.created);
   EXPECT_EQ(room.actor, 2);
-  EXPECT_EQ(room.players, (std::vector<PlayerState>{{1, false}, {2, false}, {3, true}}));
+  EXPECT_EQ(room.players, (std::vector<PlayerState>{
+                              {1, false, "7", "Ann"}, {2, false, "", "Bob"}, {3, true, "9", "Cili"}}));
   EXPECT_EQ(room.settings, SomeSettings());
   EXPECT_EQ(room.rejoinToken, "token");
 
@@ -125,7 +131,7 @@ TEST(WireTest, FieldsKeepTheirValuesAndTypes) {
 
 TEST(WireTest, AFrameCarriesSeveralMessagesInOrder) {
   std::string frame;
-  Encode(ServerMessage(PlayerEntered{5}), frame);
+  Encode(ServerMessage(PlayerEntered{5, "", ""}), frame);
   Encode(ServerMessage(CallDelivered{5, 1, "A", {}}), frame);
   Encode(ServerMessage(CallDelivered{5, 1, "B", {}}), frame);
   const auto decoded = DecodeServerFrame(frame);
@@ -158,6 +164,27 @@ TEST(WireTest, MessagesKeepTheirTypeNumbersAsNewOnesAreAdded) {
     const auto decoded = DecodeServerFrame(c.frame);
     ASSERT_TRUE(decoded.ok()) << c.message.index() << ": " << decoded.error;
     EXPECT_EQ(decoded.messages.at(0).index(), c.message.index());
+  }
+}
+
+TEST(WireTest, ErrorCodesKeepTheirNumbers) {
+  const struct {
+    ErrorCode code;
+    int number;
+  } cases[] = {
+      {ErrorCode::kMalformed, 1},
+      {ErrorCode::kShuttingDown, 11},
+      {ErrorCode::kRoomNotFound, 20},
+      {ErrorCode::kWrongPassword, 23},
+      {ErrorCode::kRedirectRefused, 27},
+      {ErrorCode::kNotSignedIn, 28},
+      {ErrorCode::kTooManyWrongPasswords, 29},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = DecodeServerFrame(Pack(69, c.number, "why"));
+    ASSERT_TRUE(decoded.ok()) << c.number << ": " << decoded.error;
+    EXPECT_EQ(std::get<JoinFailed>(decoded.messages.at(0)).code, c.code);
+    EXPECT_EQ(EncodeFrame(ServerMessage(JoinFailed{c.code, "why"})), Pack(69, c.number, "why"));
   }
 }
 

@@ -122,7 +122,7 @@ TEST_F(NodesTest, MessagesAfterAJoinWaitForTheDirectorysAnswer) {
   RawClient raw;
   ASSERT_TRUE(raw.Connect(b_->port()));
   raw.Hello();
-  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "", ""}));
+  std::string frame = wire::EncodeFrame(wire::ClientMessage(wire::JoinRoom{"ward", "", "", "", ""}));
   wire::Encode(wire::ClientMessage(wire::Ping{5}), frame);
   raw.SendFrame(frame);
   const auto first = raw.Next();
@@ -218,6 +218,8 @@ TEST_F(NodesTest, ANodePastItsRoomTargetSendsNewRoomsToALessLoadedNode) {
   first.client->CreateRoom("first", {});
   ASSERT_TRUE(RunUntil([&] { return InRoom(first); }));
   EXPECT_EQ(holder("first"), "a") << "under its target a node keeps what it is asked for";
+  // Node a sends a room on only to a node whose load it has read.
+  ASSERT_TRUE(RunUntil([&] { return server_->knownNodes() >= 2; }));
 
   Device& second = Connected(*server_);
   second.client->CreateRoom("second", {});
