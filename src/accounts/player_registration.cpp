@@ -40,6 +40,7 @@ PlayerRegistration::PlayerRegistration(ui::Canvas& canvas, OnlineAvatar& onlineA
       infoText_(canvas.Require<ui::Label>("infoText")),
       onlinePicture_(canvas.Require<ui::Image>("onlinePicture")),
       emptyImage_(canvas.Require<ui::Image>("emptyImage")),
+      avatarUploadBar_(canvas.Require<ui::Panel>("avatarUploadBar")),
       avatarUploadFill_(canvas.Require<ui::Image>("avatarUploadFill")),
       avatarUploadText_(canvas.Require<ui::Label>("avatarUploadText")),
       nickname_(canvas.Require<ui::InputField>("nickname")),

@@ -102,6 +102,7 @@ class PlayerRegistration : public core::Behaviour {
   core::Sequence UploadPicture();
   core::Sequence UploadDeathSound();
   void ShowUpload(const std::string& what, float progress);
+  void HideUpload();
   void ShowPicture(const std::shared_ptr<const ui::Picture>& picture);
   core::Sequence HideMessage(std::uint64_t shown);
 
@@ -122,6 +123,7 @@ class PlayerRegistration : public core::Behaviour {
   ui::Label& infoText_;
   ui::Image& onlinePicture_;
   ui::Image& emptyImage_;
+  ui::Panel& avatarUploadBar_;
   ui::Image& avatarUploadFill_;
   ui::Label& avatarUploadText_;
   ui::InputField& nickname_;

@@ -21,14 +21,14 @@ core::Sequence PlayerRegistration::SaveAvatar() {
   Reply reply;
   co_await Send("saveavatar.php", std::move(form), reply,
                 [this](float done) { ShowUpload("Saving the name", done); });
-  avatarUploadText_.SetActive(false);
   if (!reply.ok) {
+    HideUpload();
     InfoText(reply.text);
     co_return;
   }
   co_await UploadPicture();
   co_await UploadDeathSound();
-  avatarUploadText_.SetActive(false);
+  HideUpload();
   lobbyPlayer_->avatarName = name;
   usernameText_.text = name;
   onlineAvatar_.Close();
@@ -83,6 +83,12 @@ void PlayerRegistration::ShowUpload(const std::string& what, float progress) {
   avatarUploadFill_.fillAmount = progress;
   avatarUploadText_.text = what + " " + std::to_string(static_cast<int>(std::lround(progress * 100))) + "%";
   avatarUploadText_.SetActive(true);
+  avatarUploadBar_.SetActive(true);
+}
+
+void PlayerRegistration::HideUpload() {
+  avatarUploadText_.SetActive(false);
+  avatarUploadBar_.SetActive(false);
 }
 
 }  // namespace ww::accounts
