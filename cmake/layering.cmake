@@ -1,6 +1,7 @@
 # Keeps the layers apart: the engine layer includes no game folder, the 3D world no widgets or
-# desktop code either, the servers include neither widgets, world nor game code, and the servers,
-# the headless runner and the world link no SDL, GL or desktop code.
+# desktop code either, the rules include nothing but the seeded random source, the servers include
+# neither widgets, world nor game code other than the rules, and the servers, the headless runner
+# and the world link no SDL, GL or desktop code.
 
 set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
 
@@ -57,9 +58,11 @@ endfunction()
 
 # The include rules alone; also run in script mode by the test that proves the check bites.
 function(ww_check_includes)
-  ww_forbid_includes(src/platform ${WW_GAME_FOLDERS})
+  ww_forbid_includes(src/platform rules ${WW_GAME_FOLDERS})
   # The world runs headless under the scenario runner and is drawn by whichever front end there is.
-  ww_forbid_includes(src/platform/world ${WW_GAME_FOLDERS} platform/ui platform/desktop)
+  ww_forbid_includes(src/platform/world rules ${WW_GAME_FOLDERS} platform/ui platform/desktop)
+  # The rules run on the realtime service and in bots: no widget, file, service or game screen.
+  ww_forbid_includes(src/rules platform ${WW_GAME_FOLDERS} ALLOW platform/core/random.h)
   # The servers share the dictionary table with the game, and nothing else of the game folders.
   ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary/dictionary_table.h)
 endfunction()

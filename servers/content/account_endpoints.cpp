@@ -116,7 +116,9 @@ AccountEndpoints::AccountEndpoints(std::unique_ptr<accounts::AccountStore> store
       scripts_(*store_, std::move(devices), avatarStore_, std::move(ticketKey),
                {settings.loginFailuresPerAccount, settings.loginFailuresPerAddress,
                 settings.loginWindowSeconds, settings.ticketSeconds},
-               [] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
+               [] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+      feedback_(settings.dataDir / "feedback", settings.feedbackPerAddress, settings.feedbackWindowSeconds,
+                log_, [] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
 
 AccountEndpoints::~AccountEndpoints() = default;
 
@@ -124,6 +126,10 @@ std::optional<AccountRequest> AccountEndpoints::Take(const Request& request, con
                                                      const std::string& peer) {
   const bool get = request.method() == http::verb::get;
   if (get && path == "/health") return AccountRequest{std::nullopt, [this] { return Health(); }};
+  if (path == FeedbackEndpoint::kPath) {
+    FeedbackEndpoint::Taken taken = feedback_.Take(request, ClientAddress(request, peer));
+    return AccountRequest{std::move(taken.now), std::move(taken.work)};
+  }
   if (get && path.starts_with("/users/"))
     return AccountRequest{std::nullopt, [this, path] { return ServeStored(path); }};
   const std::string script = path.empty() ? path : path.substr(1);

@@ -1,4 +1,4 @@
-// The content server's account scripts, avatar store and health check: which requests are theirs,
+// The content server's account scripts, avatar store, feedback and health check: which requests are theirs,
 // and the work that answers them, which runs on a worker because it reads and writes the database
 // and the disk.
 #pragma once
@@ -11,6 +11,7 @@
 #include "servers/content/accounts/account_scripts.h"
 #include "servers/content/content_responder.h"
 #include "servers/content/content_server.h"
+#include "servers/content/feedback_endpoint.h"
 
 namespace ww::content {
 
@@ -44,6 +45,7 @@ class AccountEndpoints {
   std::vector<std::string> trustedProxies_;
   LogSink log_;
   accounts::AccountScripts scripts_;
+  FeedbackEndpoint feedback_;
 };
 
 }  // namespace ww::content

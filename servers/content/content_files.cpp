@@ -24,6 +24,8 @@ std::vector<ContentFile> TableFiles(const std::filesystem::path& root) {
     std::string relative = "GameFiles/Wordlists/" + std::string(name) + ".txt";
     files.push_back({ContentKind::kWordlist, "/" + relative, root / relative, "text/plain; charset=utf-8"});
   }
+  for (std::string_view page : {"privacy.html", "terms.html"})
+    files.push_back({ContentKind::kPage, "/" + std::string(page), root / page, "text/html; charset=utf-8"});
   return files;
 }
 

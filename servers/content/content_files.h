@@ -1,4 +1,5 @@
-// The files the content server serves: the two language files and the 58 word lists, kept in
+// The files the content server serves: the two language files, the 58 word lists and the privacy
+// and terms pages, kept in
 // memory with their digests and the two hash-check replies, and re-read on a worker when one
 // changes, so that a request never waits for the disk on an event loop.
 #pragma once
@@ -22,7 +23,8 @@ namespace ww::content {
 
 using server::LogSink;
 
-enum class ContentKind { kLanguage, kWordlist };
+// Pages are the privacy policy and the terms the game links to; they take no part in the digests.
+enum class ContentKind { kLanguage, kWordlist, kPage };
 
 struct ContentFile {
   ContentKind kind;

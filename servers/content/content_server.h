@@ -37,6 +37,10 @@ struct ServerSettings {
   int loginFailuresPerAccount = 5;
   int loginFailuresPerAddress = 20;
   int loginWindowSeconds = 900;
+
+  // Feedback: messages of players, one file each in the "feedback" folder of the data folder.
+  int feedbackPerAddress = 5;  // messages a client address may send in the window, 429 beyond
+  int feedbackWindowSeconds = 3600;
 };
 
 class ContentServer {

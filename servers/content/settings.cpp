@@ -36,6 +36,10 @@ const Number kNumbers[] = {
     {"login-failures-per-address", &ServerSettings::loginFailuresPerAddress, 1, 100000,
      "failed attempts of a client address in the window before 429"},
     {"login-window-seconds", &ServerSettings::loginWindowSeconds, 1, 86400, "the window of those counts"},
+    {"feedback-per-address", &ServerSettings::feedbackPerAddress, 1, 10000,
+     "feedback messages of a client address in the window before 429"},
+    {"feedback-window-seconds", &ServerSettings::feedbackWindowSeconds, 1, 604800,
+     "the window of that count"},
 };
 
 // Settings that are texts: folders, files, names.

@@ -18,6 +18,7 @@
 #include "platform/net/realtime_client.h"
 #include "platform/script/scenario_runner.h"
 #include "platform/services/deployment.h"
+#include "platform/shaping/typesetter.h"
 #include "scenes/scenes.h"
 #include "servers/realtime/realtime_server.h"
 
@@ -76,6 +77,7 @@ void SetUpDevice(ww::core::App& app, const std::filesystem::path& data, const st
   app.services().Set<ww::services::Http>(std::make_unique<ww::net::CurlHttpClient>());
   app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>()).testProfiles =
       testProfiles;
+  ww::shaping::InstallTypesetter(app);
   ww::scenes::RegisterScenes(app.scenes(), {assets});
 }
 

@@ -8,6 +8,8 @@
 #include "platform/services/deployment.h"
 #include "platform/services/device.h"
 #include "platform/services/prefs.h"
+#include "platform/services/storage.h"
+#include "roster/save_slot.h"
 
 namespace ww::front_end {
 
@@ -28,7 +30,8 @@ MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary,
       loadingGameplayBar_(canvas.Require<ui::Panel>("loadingGameplayBar")),
       loadingVideo_(canvas.Require<ui::Panel>("loadingVideo")),
       scene3d_(canvas.Require<ui::Panel>("scene3d")),
-      preferencesDamagedText_(canvas.Require<ui::Label>("preferencesDamagedText")) {}
+      preferencesDamagedText_(canvas.Require<ui::Label>("preferencesDamagedText")),
+      loadOptionsMessageText_(canvas.Require<ui::Label>("loadOptionsMessageText")) {}
 
 void MainMenu::Awake() {
   BindPanelButtons();
@@ -39,6 +42,7 @@ void MainMenu::Awake() {
 void MainMenu::Start() {
   loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
   if (!loadGame_) Log("MainMenu: no LoadGame; the load buttons cannot hand over a slot");
+  localization_ = app().FindAs<text::Localization>("Localization");
   const auto& prefs = app().Get<services::Prefs>();
   if (!prefs.HasKey("PrivacyPolicyAccepted")) privacyPolicy_.SetActive(true);
   // The library and the choices may have lost entries; the player should know before missing them.
@@ -68,7 +72,10 @@ void MainMenu::BindPanelButtons() {
   });
   ShowOnClick("settingsButton", "settings", true);
   ShowOnClick("settingsBackButton", "settings", false);
-  ShowOnClick("loadGameButton", "loadOptions", true);
+  canvas_.OnClick("loadGameButton", [this] {
+    loadOptionsMessageText_.SetActive(false);
+    canvas_.Require<ui::Panel>("loadOptions").SetActive(true);
+  });
   ShowOnClick("loadBackButton", "loadOptions", false);
   ShowOnClick("HowToPlayBackButton", "howToPlay", false);
   ShowOnClick("FeedbackBackButton", "feedback", false);
@@ -132,7 +139,23 @@ void MainMenu::ClearLoad() {
   if (loadGame_) loadGame_->load = false;
 }
 
+// A slot that is missing or cannot be read is named in the load panel, which stays open; what
+// only the table can judge (a slot saved at another table) the local game checks itself.
 void MainMenu::LoadSavedGame(bool autosave) {
+  const char* file = roster::SlotFile(autosave);
+  const auto text = app().Get<services::Storage>().Read(file);
+  const char* refusal = nullptr;
+  if (!text) {
+    refusal = "loadMissingString";
+  } else if (const roster::SlotRead read = roster::ReadSlot(*text); !read.slot || !read.error.empty()) {
+    refusal = "loadDamagedString";
+  }
+  if (refusal) {
+    Log(std::string(file) + (text ? " cannot be read" : " holds no saved game") + "; the load panel says so");
+    loadOptionsMessageText_.text = localization_ ? localization_->Text(refusal) : std::string();
+    loadOptionsMessageText_.SetActive(true);
+    return;
+  }
   if (loadGame_) {
     loadGame_->load = true;
     loadGame_->autosave = autosave;

@@ -13,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
 #include "roster/player_library.h"
+#include "text/localization.h"
 
 namespace ww::accounts {
 class PlayerRegistration;
@@ -70,6 +71,8 @@ class MainMenu : public core::Behaviour {
   ui::Panel& loadingVideo_;
   ui::Panel& scene3d_;
   ui::Label& preferencesDamagedText_;
+  ui::Label& loadOptionsMessageText_;
+  const text::Localization* localization_ = nullptr;
   bool sceneLoading_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "accounts/lobby_player.h"
 #include "accounts/online_avatar.h"
 #include "accounts/player_registration.h"
+#include "front_end/feedback_form.h"
 #include "front_end/ignore_ui_raycast_when_inactive.h"
 #include "front_end/input_field_select_all.h"
 #include "front_end/loading_animation.h"
@@ -41,6 +42,7 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   auto& registration = scene.Add<accounts::PlayerRegistration>(accounts::PlayerRegistration::kObjectName,
                                                                canvas, onlineAvatar);
   scene.Add<MainMenu>(MainMenu::kObjectName, canvas, library, registration);
+  scene.Add<FeedbackForm>(FeedbackForm::kObjectName, canvas, localization);
   scene.Add<LoadingAnimation>("LoadingAnimation", canvas.Require<ui::Panel>("loadingSpinner"));
   scene.Add<IgnoreUiRaycastWhenInactive>("loadingScreenRaycast", canvas.Require<ui::Panel>("loadingScreen"));
   for (const char* field : {"playerName", "editPlayerInputField"}) {

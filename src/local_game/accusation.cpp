@@ -8,13 +8,12 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/seating_table.h"
 #include "platform/core/clock.h"
+#include "rules/day_vote.h"
 
 namespace ww::local_game {
 namespace {
 
 constexpr float kAccusationSeconds = 10;
-// An accusation that runs out with a single vote is not counted as failed.
-constexpr int kVotesOfAFailedAccusation = 2;
 
 std::string SecondsText(float seconds) { return std::to_string(std::lround(seconds)); }
 
@@ -31,7 +30,8 @@ void GameplayManager::AccusePlayerButton() {
 void GameplayManager::AccuseFalse() { accuse = false; }
 
 void GameplayManager::AccusePlayer(Player& player) {
-  if (!seating_ || !player.alive) return;
+  if (!seating_ || !player.state().alive) return;
+  rules::OpenAccusation(state_, IndexOf(&player));
   ShowTopBar(false);
   if (accused_) accused_->Remove();
   for (const auto& vote : accuseVotes_) vote->Remove();
@@ -41,7 +41,6 @@ void GameplayManager::AccusePlayer(Player& player) {
   seating_->PlayersForLynching().push_back(&player);
   if (player.select) player.select->SetActive(true);
   SetVoteButtons(1);
-  accusedPlayerVotes = 0;
   accusedPlayerTimer = false;
   CloseMagnifiedViewForVote();
   dayScreen_->accusation.SetActive(true);
@@ -55,17 +54,16 @@ void GameplayManager::ShowAccused(Player& accused) {
       std::make_unique<AccusedPlayer>(canvas_, d.playersAccused, accused, Text("playerAccusedHeaderString"));
   accusedPlayer = accused_.get();
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  votesNeeded = VotesNeeded(LivingPlayers());
-  accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
-  d.votesNeededNumber.text = std::to_string(votesNeeded);
-  d.failedAccusationsNumber.text = std::to_string(failedAccusations);
+  accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
+  d.votesNeededNumber.text = std::to_string(state_.votesNeeded);
+  d.failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
 }
 
 void GameplayManager::AddVoteButtons(const Player& accused) {
-  const int living = LivingPlayers();
+  const int living = rules::LivingPlayers(state_);
   int k = 0;
   for (Player* voter : nightOrder) {
-    if (!voter->alive || voter == &accused) continue;
+    if (!voter->state().alive || voter == &accused) continue;
     auto vote =
         std::make_unique<AccuseVote>(canvas_, dayScreen_->otherPlayers, *voter,
                                      [this](Player& playerVoting) { VoteForAccusedPlayer(playerVoting); });
@@ -76,19 +74,19 @@ void GameplayManager::AddVoteButtons(const Player& accused) {
 }
 
 void GameplayManager::VoteForAccusedPlayer(Player& playerVoting) {
-  if (!accused_ || accused_->timer.text == Text("voteFailedString")) return;
-  if (accusedPlayerVotes == 0) playerStartedAccusation = &playerVoting;
+  if (!accused_) return;
+  const rules::AccusationVote vote = rules::VoteForAccused(state_, IndexOf(&playerVoting));
+  if (vote == rules::AccusationVote::Ignored) return;
   accusedPlayerTimer = true;
   accusedPlayerTime = kAccusationSeconds;
   accused_->timer.text = SecondsText(kAccusationSeconds);
-  ++accusedPlayerVotes;
-  accused_->votesCount.text = VotesText(accusedPlayerVotes, votesNeeded);
+  accused_->votesCount.text = VotesText(state_.accusedPlayerVotes, state_.votesNeeded);
   PlaySound(daySounds_->horn);
   if (tenSecondsSource) {
     tenSecondsSource->Stop();
     tenSecondsSource->Play();
   }
-  if (accusedPlayerVotes < votesNeeded) return;
+  if (vote != rules::AccusationVote::Enough) return;
   CloseAccusation();
   KillPlayerButton();
 }
@@ -103,9 +101,8 @@ void GameplayManager::CountDownAccusation() {
   }
   accusedPlayerTimer = false;
   accused_->timer.text = Text("voteFailedString");
-  if (accusedPlayerVotes < kVotesOfAFailedAccusation) return;
-  ++failedAccusations;
-  dayScreen_->failedAccusationsNumber.text = std::to_string(failedAccusations);
+  rules::AccusationRanOut(state_);
+  dayScreen_->failedAccusationsNumber.text = std::to_string(state_.failedAccusations);
 }
 
 void GameplayManager::SkipAccusationButton() {
@@ -115,6 +112,7 @@ void GameplayManager::SkipAccusationButton() {
 }
 
 void GameplayManager::CloseAccusation() {
+  rules::CloseAccusation(state_);
   accusedPlayerTimer = false;
   dayScreen_->accusation.SetActive(false);
   if (tenSecondsSource) tenSecondsSource->Stop();

@@ -31,8 +31,6 @@ void RemoveWidget(ui::Widget& widget) {
 
 }  // namespace
 
-int VotesNeeded(int livingPlayers) { return livingPlayers / 2 + 1; }
-
 float VoteButtonWidth(int livingPlayers) {
   const int voters = livingPlayers - 1;
   if (voters <= 0) return 0;
@@ -62,17 +60,17 @@ void RequireAccusationTemplates(ui::Canvas& canvas) {
 AccusedPlayer::AccusedPlayer(ui::Canvas& canvas, ui::Widget& holder, Player& accused,
                              const std::string& headerText)
     : playerAccused(accused),
-      card(canvas.Instantiate("accusedPlayer", holder, accused.playerName)),
-      header(Inside<ui::Label>(card, "accusedHeader:" + accused.playerName)),
-      playerImage(Inside<ui::Image>(card, "accusedImage:" + accused.playerName)),
-      playerName(Inside<ui::Label>(card, "accusedName:" + accused.playerName)),
-      playerWords(Inside<ui::Label>(card, "accusedWords:" + accused.playerName)),
-      timer(Inside<ui::Label>(card, "accusedTimer:" + accused.playerName)),
-      votesCount(Inside<ui::Label>(card, "accusedVotes:" + accused.playerName)) {
+      card(canvas.Instantiate("accusedPlayer", holder, accused.state().playerName)),
+      header(Inside<ui::Label>(card, "accusedHeader:" + accused.state().playerName)),
+      playerImage(Inside<ui::Image>(card, "accusedImage:" + accused.state().playerName)),
+      playerName(Inside<ui::Label>(card, "accusedName:" + accused.state().playerName)),
+      playerWords(Inside<ui::Label>(card, "accusedWords:" + accused.state().playerName)),
+      timer(Inside<ui::Label>(card, "accusedTimer:" + accused.state().playerName)),
+      votesCount(Inside<ui::Label>(card, "accusedVotes:" + accused.state().playerName)) {
   header.text = headerText;
-  ShowAvatar(playerImage, Inside<ui::Label>(card, "accusedInitial:" + accused.playerName), accused);
-  playerName.text = accused.playerName;
-  playerWords.text = accused.firstWord + "\n" + accused.secondWord;
+  ShowAvatar(playerImage, Inside<ui::Label>(card, "accusedInitial:" + accused.state().playerName), accused);
+  playerName.text = accused.state().playerName;
+  playerWords.text = accused.state().firstWord + "\n" + accused.state().secondWord;
 }
 
 void AccusedPlayer::Remove() { RemoveWidget(card); }
@@ -89,9 +87,9 @@ void AccusedPlayer::Reflect(core::Fields& fields) const {
 
 AccuseVote::AccuseVote(ui::Canvas& canvas, ui::Widget& holder, Player& voter, VoteHandler vote)
     : player(voter),
-      button(dynamic_cast<ui::Button&>(canvas.Instantiate("accuseVote", holder, voter.playerName))),
-      playerName(Inside<ui::Label>(button, "accuseVoteName:" + voter.playerName)) {
-  playerName.text = voter.playerName;
+      button(dynamic_cast<ui::Button&>(canvas.Instantiate("accuseVote", holder, voter.state().playerName))),
+      playerName(Inside<ui::Label>(button, "accuseVoteName:" + voter.state().playerName)) {
+  playerName.text = voter.state().playerName;
   button.onClick.push_back([this, vote = std::move(vote)] {
     button.interactable = false;
     vote(player);

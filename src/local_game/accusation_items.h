@@ -10,9 +10,6 @@
 
 namespace ww::local_game {
 
-// Votes that shock the accused: more than half of the living players, the accused included.
-int VotesNeeded(int livingPlayers);
-
 // The vote buttons stand upright in one row across the lower half of the screen, seen from its
 // middle: with L living players and V = L - 1 voters each is W = 1620 / V - (5 L div V) wide.
 float VoteButtonWidth(int livingPlayers);
@@ -33,7 +30,7 @@ class AccusedPlayer : public core::Reflectable {
   // Takes the card off the screen; the widgets go with it.
   void Remove();
   void Reflect(core::Fields& fields) const override;
-  std::string ReflectName() const override { return playerAccused.playerName; }
+  std::string ReflectName() const override { return playerAccused.state().playerName; }
 
   Player& playerAccused;
   ui::Widget& card;
@@ -55,7 +52,7 @@ class AccuseVote : public core::Reflectable {
 
   void Remove();
   void Reflect(core::Fields& fields) const override;
-  std::string ReflectName() const override { return player.playerName; }
+  std::string ReflectName() const override { return player.state().playerName; }
 
   Player& player;
   ui::Button& button;

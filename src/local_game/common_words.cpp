@@ -1,8 +1,9 @@
 // The common words: their draw, the choice screen with its keyboard edits, and its OK.
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "platform/codec/utf8.h"
 #include "platform/core/app.h"
+#include "rules/deal.h"
+#include "rules/night.h"
 
 #include <algorithm>
 
@@ -21,37 +22,34 @@ void GameplayManager::ChangeCommonWord() {
   s.startUp.SetActive(false);
   s.changeCommonWord.SetActive(true);
   SetWord();
-  s.twoCommonWords.SetActive(difficulty == 2);
-  s.oneCommonWord.SetActive(difficulty == 1);
+  s.twoCommonWords.SetActive(state_.options.difficulty == 2);
+  s.oneCommonWord.SetActive(state_.options.difficulty == 1);
 }
 
-void GameplayManager::SetWord() {
-  if (difficulty <= 0) return;
-  std::vector<std::string> drawn;
-  for (int i = 0; i < difficulty && i < 2; ++i) {
-    auto word = DrawWord(words, app().random(), drawnWords_);
-    if (!word) {
-      Log("the word list ran out; the common words stay as they were");
-      return;
-    }
-    drawn.push_back(*word);
-  }
-  Screens& s = *screens_;
-  if (difficulty == 1) {
-    s.onlyOneCommonWord.text = drawn[0];
-    ShowCommonWords(drawn[0], "");
+void GameplayManager::SetWord() { ShowNewCommonWords(rules::DrawCommonWords(state_, app().random())); }
+
+void GameplayManager::ShowNewCommonWords(const std::optional<std::vector<std::string>>& drawn) {
+  if (state_.options.difficulty <= 0) return;
+  if (!drawn) {
+    Log("the word list ran out; the common words stay as they were");
     return;
   }
-  s.commonWord1.text = firstCommonWord = drawn[0];
-  s.commonWord2.text = secondCommonWord = drawn[1];
-  ShowCommonWords(firstCommonWord, secondCommonWord);
+  Screens& s = *screens_;
+  if (state_.options.difficulty == 1) {
+    s.onlyOneCommonWord.text = (*drawn)[0];
+    ShowCommonWords((*drawn)[0], "");
+    return;
+  }
+  s.commonWord1.text = state_.firstCommonWord;
+  s.commonWord2.text = state_.secondCommonWord;
+  ShowCommonWords(state_.firstCommonWord, state_.secondCommonWord);
   s.commonWordOtherText.rect.position = kOtherTextBelowTwoWords;
 }
 
 // The day panels show two words on two lines; the machine shows them joined by a comma.
 void GameplayManager::ShowCommonWords(const std::string& first, const std::string& second) {
   Screens& s = *screens_;
-  if (difficulty == 2) {
+  if (state_.options.difficulty == 2) {
     s.commonWordText.text = first + "\n" + second;
     s.machineCommonWord.text = first + "," + second;
   } else {
@@ -59,21 +57,22 @@ void GameplayManager::ShowCommonWords(const std::string& first, const std::strin
   }
 }
 
-void GameplayManager::OnlyOneCommonWordChange() { OpenCommonWordKeyboard(screens_->onlyOneCommonWord.text); }
+void GameplayManager::OnlyOneCommonWordChange() { OpenCommonWordKeyboard(); }
 
 void GameplayManager::FirstCommonWordChange() {
   firstCommonWordEdit = true;
-  OpenCommonWordKeyboard(screens_->commonWord1.text);
+  OpenCommonWordKeyboard();
 }
 
 void GameplayManager::SecondCommonWordChange() {
   firstCommonWordEdit = false;
-  OpenCommonWordKeyboard(screens_->commonWord2.text);
+  OpenCommonWordKeyboard();
 }
 
-void GameplayManager::OpenCommonWordKeyboard(const std::string& text) {
+// A new common word replaces the old one, so the field starts empty; cancelling keeps the old.
+void GameplayManager::OpenCommonWordKeyboard() {
   if (auto* keyboards = app().services().Find<services::Keyboard>())
-    changeCommonWordKeyboard = keyboards->Open(text);
+    changeCommonWordKeyboard = keyboards->Open("");
 }
 
 // The word is taken as typed: the table may write it in any case.
@@ -82,14 +81,14 @@ void GameplayManager::CompleteCommonWordEdit() {
   if (handle->status != services::KeyboardHandle::Status::Done) return;
   Screens& s = *screens_;
   const std::string& typed = handle->text;
-  if (difficulty == 2) {
+  if (state_.options.difficulty == 2) {
     if (firstCommonWordEdit) {
-      s.commonWord1.text = firstCommonWord = typed;
+      s.commonWord1.text = state_.firstCommonWord = typed;
     } else {
-      s.commonWord2.text = secondCommonWord = typed;
+      s.commonWord2.text = state_.secondCommonWord = typed;
     }
-    ShowCommonWords(firstCommonWord, secondCommonWord);
-  } else if (difficulty == 1) {
+    ShowCommonWords(state_.firstCommonWord, state_.secondCommonWord);
+  } else if (state_.options.difficulty == 1) {
     s.onlyOneCommonWord.text = typed;
     ShowCommonWords(typed, "");
   }
@@ -107,7 +106,7 @@ void GameplayManager::ChangeCommonWordOkButton() {
   screens_->changeCommonWord.SetActive(false);
   // An edit still open when the choice closes no longer has a word to change.
   changeCommonWordKeyboard.reset();
-  playerTurn = 0;
+  rules::ConfirmCommonWords(state_);
   PlayerMeeting();
 }
 

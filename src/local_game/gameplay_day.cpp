@@ -12,6 +12,7 @@
 #include "platform/services/file_cache.h"
 #include "platform/services/file_io.h"
 #include "roster/sound_clips.h"
+#include "rules/day_vote.h"
 
 namespace ww::local_game {
 namespace {
@@ -100,7 +101,7 @@ void GameplayManager::PlaySound(const std::shared_ptr<const services::AudioClip>
   sound->Play();
 }
 
-void GameplayManager::StartLaterDay() {
+void GameplayManager::StartLaterDay(const std::optional<std::vector<std::string>>& commonWords) {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
   ClearSelection();
@@ -109,16 +110,12 @@ void GameplayManager::StartLaterDay() {
   s.playerMeeting.SetActive(false);
   ShowDayStartOfLaterDay();
   s.startUp.SetActive(false);
-  nightGuessBool = false;
   d.words2.SetActive(true);
   d.writeWordsBackground.sprite = d.writeWords2DaySprite.sprite;
   d.writeWordsBackground.picture = d.writeWords2DaySprite.picture;
   d.writeWordsBackground.color = d.writeWords2DaySprite.color;
   d.writeWordsHeaderText.text = Text("writeWordsDay2String");
-  playerTurn = 0;
-  day = true;
-  if (!sameCommonWord) SetWord();
-  failedAccusations = 0;
+  if (!state_.options.sameCommonWord) ShowNewCommonWords(commonWords);
 }
 
 void GameplayManager::ShowDayStartOfLaterDay() {
@@ -136,7 +133,7 @@ void GameplayManager::ShowDayStartOfLaterDay() {
 void GameplayManager::StartTimerButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  nightGuessBool = false;
+  rules::StartWriting(state_);
   s.dayStart.SetActive(false);
   s.timer.SetActive(true);
   // The common words stay in sight while the words are written.
@@ -144,7 +141,6 @@ void GameplayManager::StartTimerButton() {
   time = kWritingSeconds;
   timerActive = true;
   PlaySound(daySounds_->timerStart);
-  writeWordsBool = true;
   d.skipButtonText.text = Text("finalizeWordsString");
   d.timerSkipButton.SetActive(true);
   d.timerText.text = std::to_string(std::lround(time));
@@ -154,7 +150,7 @@ void GameplayManager::StartTimerButton() {
   for (Player* player : players) {
     if (player->words) player->words->SetActive(true);
     // The dead write no more words; their plates keep what they wrote.
-    if (player->wordsText && player->alive) player->wordsText->text = Text("enterYourWordString");
+    if (player->wordsText && player->state().alive) player->wordsText->text = Text("enterYourWordString");
   }
 }
 
@@ -172,11 +168,11 @@ void GameplayManager::CountDownWords() {
 
 void GameplayManager::WriteOrEditWord() {
   Player* player = seating_ ? seating_->SelectedPlayer() : nullptr;
-  if (!player || !player->alive || dayNum > 2) return;
+  if (!player || !player->state().alive || state_.dayNum > 2) return;
   auto* keyboards = app().services().Find<services::Keyboard>();
   if (!keyboards) return;
   writingPlayer_ = player;
-  keyboard = keyboards->Open(dayNum == 1 ? player->firstWord : player->secondWord);
+  keyboard = keyboards->Open(state_.dayNum == 1 ? player->state().firstWord : player->state().secondWord);
 }
 
 // The word stays covered until the words are revealed.
@@ -185,7 +181,7 @@ void GameplayManager::CompleteWordEntry() {
   const auto handle = std::exchange(keyboard, nullptr);
   Player* player = std::exchange(writingPlayer_, nullptr);
   if (handle->status != services::KeyboardHandle::Status::Done || !player) return;
-  (dayNum == 1 ? player->firstWord : player->secondWord) = handle->text;
+  (state_.dayNum == 1 ? player->state().firstWord : player->state().secondWord) = handle->text;
   if (player->wordsText) player->wordsText->text.clear();
   if (player->cover) {
     player->cover->color = kWhite;
@@ -204,9 +200,7 @@ void GameplayManager::SkipTimerButton() {
 void GameplayManager::WriteWordsNextButton() {
   Screens& s = *screens_;
   DayScreen& d = *dayScreen_;
-  movePlayers = false;
-  writeWordsBool = false;
-  killPlayers = true;
+  rules::RevealWords(state_, app().random());
   // A word still being typed would cover the plate just revealed.
   keyboard.reset();
   writingPlayer_ = nullptr;
@@ -215,24 +209,23 @@ void GameplayManager::WriteWordsNextButton() {
     panel->SetActive(false);
   d.voting.SetActive(true);
   d.magnifyDayVoteButtons.SetActive(true);
-  nightGuessBool = false;
-  RevealWords();
-  if (AllWildsShocked()) {
-    SaneTeamWins();
+  ShowRevealedWords();
+  if (state_.phase == rules::Phase::Summary) {
+    ShowOutcome();
     return;
   }
   SaveData(true);
 }
 
-void GameplayManager::RevealWords() {
+void GameplayManager::ShowRevealedWords() {
   for (Player* player : players) {
-    if (player->wordsText && dayNum == 1) player->wordsText->text = player->firstWord;
-    if (player->wordsText && dayNum == 2)
-      player->wordsText->text = player->firstWord + "\n" + player->secondWord;
+    if (player->wordsText && state_.dayNum == 1) player->wordsText->text = player->state().firstWord;
+    if (player->wordsText && state_.dayNum == 2)
+      player->wordsText->text = player->state().firstWord + "\n" + player->state().secondWord;
     if (player->status) player->status->SetActive(false);
     if (!player->cover) continue;
-    player->cover->SetActive(!player->alive);
-    if (!player->alive) player->cover->color = blue;
+    player->cover->SetActive(!player->state().alive);
+    if (!player->state().alive) player->cover->color = blue;
   }
 }
 
@@ -251,49 +244,42 @@ void GameplayManager::KillPlayerButton() {
   d.voteSummary.SetActive(true);
   d.voteSummaryText.text.clear();
   const std::vector<Player*> shocked = seating_->PlayersForLynching();
-  ShockSelection(shocked);
-  EndShock(shocked.size());
+  std::vector<rules::PlayerIndex> indexes;
+  for (const Player* player : shocked) indexes.push_back(IndexOf(player));
+  const rules::Shock shock = rules::ShockPlayers(state_, indexes, app().random());
+  ShowShocked(shocked);
+  EndShock(shock, shocked.size());
 }
 
-void GameplayManager::ShockSelection(const std::vector<Player*>& shocked) {
+void GameplayManager::ShowShocked(const std::vector<Player*>& shocked) {
   std::string names;
   for (Player* player : shocked) {
     if (player->select) player->select->SetActive(false);
     if (player->shocked) player->shocked->SetActive(true);
-    player->alive = false;
-    names += (names.empty() ? "" : ", ") + player->playerName;
+    names += (names.empty() ? "" : ", ") + player->state().playerName;
   }
-  shockedInVote_ = shocked.size();
   dayScreen_->voteSummaryText.text =
       names + Text(shocked.size() == 1 ? "dayVotingSummaryString1" : "dayVotingSummaryString2");
 }
 
 // After a shock: a win, the sudden death, or the summary of the vote.
-void GameplayManager::EndShock(std::size_t shocked) {
-  const int living = LivingPlayers();
-  if (AllWildsShocked()) {
-    SaneTeamWins();
-  } else if (living == 2 || living == 3) {
-    BeginSuddenDeath(true);
-    SaveData(true);
-    if (shocked == 1) StartDayLynchSequence();
-  } else if (living == 0) {
-    EveryoneLoses();
-  } else if (living == 1) {
-    LastPlayerSideWins();
-  } else {
-    SaveData(true);
-    if (shocked == 1) StartDayLynchSequence();
+void GameplayManager::EndShock(const rules::Shock& shock, std::size_t shocked) {
+  if (shock.suddenDeath) ShowSuddenDeath(true, shock.begun);
+  if (state_.phase == rules::Phase::Summary && !shock.suddenDeath) {
+    ShowOutcome();
+    return;
   }
+  SaveData(true);
+  if (shocked == 1) StartDayLynchSequence();
 }
 
 void GameplayManager::EqualVotesButton() {
   DayScreen& d = *dayScreen_;
   CloseMagnifiedViewForVote();
+  rules::EqualVotes(state_);
   d.voting.SetActive(false);
   d.voteSummary.SetActive(true);
   d.voteSummaryText.text = Text("nightIsComingString");
-  shockedInVote_ = 0;
   SaveData(true);
 }
 
@@ -303,20 +289,17 @@ void GameplayManager::VoteSummaryOkButton() {
   SetTokensInteractable(true);
   ClearSelection();
   SetVoteButtons(0);
-  if (shockedInVote_ >= 2) {
+  rules::EndVoteSummary(state_);
+  if (state_.phase == rules::Phase::DayVote) {
     // Several shocked at once: the same day's vote goes on.
     d.voting.SetActive(true);
     SaveData(true);
     return;
   }
-  day = false;
-  killPlayers = false;
   d.magnifyDayVoteButtons.SetActive(false);
   for (Player* player : players) {
-    if (player->nameText) player->nameText->text = player->playerName;
-    player->timesGuessed = 0;
+    if (player->nameText) player->nameText->text = player->state().playerName;
   }
-  playerTurn = 0;
   PlayerMeeting();
   SaveData(true);
 }

@@ -1,12 +1,13 @@
 // The endgame: the wins, the sudden death with its handshakes and panics, and the game summary.
 #include <algorithm>
 
-#include "local_game/endgame_rules.h"
 #include "local_game/endgame_screen.h"
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/team_colours.h"
 #include "platform/core/app.h"
+#include "rules/sudden_death.h"
+#include "rules/wins.h"
 
 namespace ww::local_game {
 namespace {
@@ -53,41 +54,42 @@ void GameplayManager::BindEndgameHandlers() {
   }
 }
 
-bool GameplayManager::AllWildsShocked() const {
-  return std::none_of(nightOrder.begin(), nightOrder.end(),
-                      [](const Player* player) { return player->alive && !player->goodOrientation; });
-}
+bool GameplayManager::AllWildsShocked() const { return rules::AllWildsShocked(state_); }
 
-void GameplayManager::SaneTeamWins() {
-  endgame_->outcomeText.text = Text("sanesWonString");
-  for (Player* player : nightOrder) {
-    if (player->goodOrientation) player->SetWinner();
-  }
-  GameEnd(true);
-}
+void GameplayManager::SaneTeamWins() { EndGameWith(rules::Result::SaneWins, rules::kNobody); }
 
 void GameplayManager::WildTeamWins(const Player& member) {
-  endgame_->outcomeText.text = Text("wildTeamWonString1") + member.orientation + Text("wildTeamWonString2");
-  for (Player* player : nightOrder) {
-    if (!player->goodOrientation && player->orientation == member.orientation) player->SetWinner();
-  }
-  GameEnd(false);
+  EndGameWith(rules::Result::TeamWins, IndexOf(&member));
 }
 
-void GameplayManager::EveryoneLoses() {
-  endgame_->outcomeText.text = Text("everyoneLosesString");
-  GameEnd(true);
-}
+void GameplayManager::EveryoneLoses() { EndGameWith(rules::Result::EveryoneLoses, rules::kNobody); }
 
 void GameplayManager::LastPlayerSideWins() {
-  const auto last =
-      std::find_if(nightOrder.begin(), nightOrder.end(), [](const Player* p) { return p->alive; });
-  if (last == nightOrder.end()) return;
-  if ((*last)->goodOrientation) {
-    SaneTeamWins();
-  } else {
-    WildTeamWins(**last);
+  const auto [result, member] = rules::LastPlayerSide(state_);
+  if (result != rules::Result::Undecided) EndGameWith(result, member);
+}
+
+void GameplayManager::EndGameWith(rules::Result result, rules::PlayerIndex member) {
+  rules::EndGame(state_, result, member, app().random());
+  ShowOutcome();
+}
+
+// The summary of the ended game: its outcome, and the winner marker on every winner.
+void GameplayManager::ShowOutcome() {
+  std::string& outcome = endgame_->outcomeText.text;
+  switch (state_.result) {
+    case rules::Result::TeamWins:
+      outcome = Text("wildTeamWonString1") + state_.at(state_.winningMember).orientation +
+                Text("wildTeamWonString2");
+      break;
+    case rules::Result::EveryoneLoses:
+      outcome = Text("everyoneLosesString");
+      break;
+    default:
+      outcome = Text("sanesWonString");
   }
+  for (rules::PlayerIndex winner : rules::Winners(state_)) PlayerAt(winner)->SetWinner();
+  GameEnd(state_.result != rules::Result::TeamWins);
 }
 
 void GameplayManager::HidePhasePanels() {
@@ -99,41 +101,37 @@ void GameplayManager::HidePhasePanels() {
 }
 
 void GameplayManager::BeginSuddenDeath(bool afterShock) {
+  ShowSuddenDeath(afterShock, rules::BeginSuddenDeath(state_, app().random()));
+}
+
+void GameplayManager::ShowSuddenDeath(bool afterShock, const rules::Outcome& begun) {
   EndgameScreen& e = *endgame_;
   HidePhasePanels();
   e.suddenDeath.SetActive(true);
   e.magnifyDayVoteButtons.SetActive(false);
   e.magnifySuddenDeathButtons.SetActive(true);
-  suddenDeathBool = true;
-  killPlayers = false;
-  nightGuessBool = false;
-  markForKill = false;
   for (Player* player : nightOrder) {
     Show(player->headerText, false);
     if (!afterShock) continue;
     player->token().interactable = true;
-    if (!player->alive && player->cover) {
+    if (!player->state().alive && player->cover) {
       player->cover->SetActive(true);
       player->cover->color = blue;
     }
   }
-  if (const auto partners = TwoPartnersLeft(Sides())) {
-    Log("this cult wins");
-    WildTeamWins(*nightOrder[static_cast<std::size_t>(*partners)]);
-  }
+  for (const std::string& line : begun.log) Log(line);
+  if (state_.phase == rules::Phase::Summary) ShowOutcome();
 }
 
 void GameplayManager::Handshake() {
-  handshake = true;
-  panic = false;
+  rules::ArmHandshake(state_);
   LabelActionButtons(Text("handshakeButtonClickedString"), Text("panicButtonString"));
 }
 
 void GameplayManager::Panic() {
-  handshake = false;
-  panic = true;
+  rules::ArmPanic(state_);
   LabelActionButtons(Text("handshakeButtonString"), Text("panicButtonClickedString"));
-  WithdrawHandshakeOffers();
+  HideHandshakeMarkers();
 }
 
 void GameplayManager::LabelActionButtons(const std::string& handshakeCaption,
@@ -144,57 +142,40 @@ void GameplayManager::LabelActionButtons(const std::string& handshakeCaption,
 }
 
 void GameplayManager::WithdrawHandshakeOffers() {
-  for (Player* player : nightOrder) {
-    player->suddenDeath = false;
-    Show(player->handshake, false);
-  }
+  rules::WithdrawHandshakeOffers(state_);
+  HideHandshakeMarkers();
 }
 
-std::vector<Side> GameplayManager::Sides() const {
-  std::vector<Side> sides;
-  sides.reserve(nightOrder.size());
-  for (const Player* player : nightOrder) {
-    sides.push_back({player->goodOrientation, player->cultNumber, player->alive, player->suddenDeath});
-  }
-  return sides;
+void GameplayManager::HideHandshakeMarkers() {
+  for (Player* player : nightOrder) Show(player->handshake, false);
 }
 
-void GameplayManager::DetermineWinner(bool afterPanic) {
-  Outcome outcome;
-  if (afterPanic) {
-    const Player* panicker = seating_ ? seating_->SelectedPlayer() : nullptr;
-    const auto at = std::find(nightOrder.begin(), nightOrder.end(), panicker);
-    if (at == nightOrder.end()) return;
-    outcome = DecidePanic(Sides(), static_cast<int>(at - nightOrder.begin()));
-    if (outcome.result == Result::GoesOn) {
-      endgame_->suddenDeathText.text = panicker->playerName + Text("panickingMistakeString");
-    }
-  } else {
-    outcome = DecideHandshake(Sides());
-    if (outcome.result == Result::Undecided) return;
-    firstHandshakePlayer = nightOrder[static_cast<std::size_t>(outcome.first)];
-    secondHandshakePlayer = nightOrder[static_cast<std::size_t>(outcome.second)];
+void GameplayManager::ToggleHandshake(Player& player) {
+  if (!player.state().alive || !state_.suddenDeathBool()) return;
+  const rules::Outcome decided = rules::ToggleHandshake(state_, IndexOf(&player), app().random());
+  Show(player.handshake, player.state().suddenDeath);
+  if (decided.result != rules::Result::Undecided) DetermineWinner(decided, false);
+}
+
+void GameplayManager::PlayerPanics(Player& player) {
+  if (!player.state().alive || !state_.suddenDeathBool()) return;
+  const rules::Outcome decided = rules::Panic(state_, IndexOf(&player), app().random());
+  Show(player.handshake, false);
+  Show(player.select, false);
+  if (player.cover) {
+    player.cover->SetActive(true);
+    player.cover->color = blue;
   }
-  for (const std::string& line : outcome.log) Log(line);
-  ApplyOutcome(outcome);
+  if (decided.result == rules::Result::GoesOn) {
+    endgame_->suddenDeathText.text = player.state().playerName + Text("panickingMistakeString");
+  }
+  DetermineWinner(decided, true);
+}
+
+void GameplayManager::DetermineWinner(const rules::Outcome& decided, bool afterPanic) {
+  for (const std::string& line : decided.log) Log(line);
+  if (state_.phase == rules::Phase::Summary) ShowOutcome();
   StartSuddenDeathSequence(afterPanic);
-}
-
-void GameplayManager::ApplyOutcome(const Outcome& outcome) {
-  switch (outcome.result) {
-    case Result::SaneWins:
-      SaneTeamWins();
-      break;
-    case Result::TeamWins:
-      WildTeamWins(*nightOrder[static_cast<std::size_t>(outcome.member)]);
-      break;
-    case Result::EveryoneLoses:
-      EveryoneLoses();
-      break;
-    case Result::Undecided:
-    case Result::GoesOn:
-      break;
-  }
 }
 
 void GameplayManager::GameEnd(bool /*good*/) {
@@ -202,10 +183,6 @@ void GameplayManager::GameEnd(bool /*good*/) {
   e.suddenDeath.SetActive(false);
   HidePhasePanels();
   e.gameSummary.SetActive(true);
-  suddenDeathBool = false;
-  // The summary is final: no tap on a token chooses anything any more.
-  killPlayers = nightGuessBool = markForKill = funnySwap = writeWordsBool = false;
-  handshake = panic = false;
   // The magnified row would cover the summary.
   if (magnifiedBool) Magnifier();
   for (Player* player : nightOrder) ShowRoleAtSummary(*player);
@@ -218,18 +195,20 @@ void GameplayManager::ShowRoleAtSummary(Player& player) {
   Show(player.handshake, false);
   if (player.teamColor) {
     player.teamColor->SetActive(true);
-    player.teamColor->color = player.goodOrientation ? kSaneTeam : TeamWordColour(player.cultNumber);
+    player.teamColor->color =
+        player.state().goodOrientation ? kSaneTeam : TeamWordColour(player.state().cultNumber);
   }
   Show(player.headerText, true);
   Show(player.finalStats, true);
-  if (player.roleText) player.roleText->text = player.goodOrientation ? "SANE" : player.orientation + " WILD";
+  if (player.roleText)
+    player.roleText->text = player.state().goodOrientation ? "SANE" : player.state().orientation + " WILD";
 }
 
 void GameplayManager::AddFunniestLine() {
-  if (!funniestPlayer) funniestPlayer = FunniestPlayer();
-  if (!funniestPlayer) return;
-  endgame_->outcomeText.text += "\n" + Text("funniestPlayerString1") + funniestPlayer->playerName;
-  Show(funniestPlayer->clown, true);
+  Player* funniest = PlayerAt(state_.funniestPlayer);
+  if (!funniest) return;
+  endgame_->outcomeText.text += "\n" + Text("funniestPlayerString1") + funniest->state().playerName;
+  Show(funniest->clown, true);
 }
 
 // The ward's characters act these out; until they exist the phase goes on at once.

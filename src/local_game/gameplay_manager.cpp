@@ -1,6 +1,7 @@
 // The controller's widgets and handlers, its life in the scene, and its per-frame and per-step work.
 #include "local_game/gameplay_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "local_game/accusation_items.h"
@@ -195,7 +196,7 @@ void GameplayManager::Start() {
   StartSequence(StartUpSequence());
   LoadDaySounds();
   MarkView(&screens_->normalViewButtonOverlay);
-  cultistsCanKillThemselves = true;
+  state_.options.cultistsCanKillThemselves = true;
   screens_->cultistsCanKillThemselvesToggle.isOn = true;
 }
 
@@ -204,6 +205,10 @@ void GameplayManager::OnDestroy() {
 }
 
 void GameplayManager::Update() {
+  if (const auto refused = std::exchange(state_.refusedMove, std::nullopt)) {
+    Log("the game cannot go from " + std::string(rules::PhaseName(refused->first)) + " to " +
+        std::string(rules::PhaseName(refused->second)));
+  }
   const Screens& s = *screens_;
   s.zoomWordsButton.interactable = !s.timer.ActiveInHierarchy() && !s.changeCommonWord.ActiveInHierarchy();
 }
@@ -225,6 +230,48 @@ core::Sequence GameplayManager::BatterySequence() {
   }
 }
 
+Player* GameplayManager::PlayerAt(rules::PlayerIndex player) const {
+  if (player < 0 || player >= static_cast<int>(players.size())) return nullptr;
+  return players[static_cast<std::size_t>(player)];
+}
+
+std::vector<const Player*> GameplayManager::PlayersAt(const std::vector<rules::PlayerIndex>& indexes) const {
+  std::vector<const Player*> records;
+  for (rules::PlayerIndex player : indexes) records.push_back(PlayerAt(player));
+  return records;
+}
+
+rules::PlayerIndex GameplayManager::IndexOf(const Player* player) const {
+  const auto at = std::find(players.begin(), players.end(), player);
+  return at == players.end() ? rules::kNobody : static_cast<rules::PlayerIndex>(at - players.begin());
+}
+
+void GameplayManager::SeatPlayer(Player& player) {
+  players.push_back(&player);
+  state_.players.push_back(player.state());
+  BindPlayerStates();
+}
+
+void GameplayManager::UnseatPlayer(Player& player) {
+  const rules::PlayerIndex index = IndexOf(&player);
+  if (index == rules::kNobody) return;
+  player.DetachState();
+  players.erase(players.begin() + index);
+  state_.players.erase(state_.players.begin() + index);
+  BindPlayerStates();
+}
+
+// Seating moves the game state's records: every seated player looks at his place again.
+void GameplayManager::BindPlayerStates() {
+  for (std::size_t i = 0; i < players.size(); ++i) players[i]->BindState(state_.players[i]);
+}
+
+// The records of the game state's night order, for the screens that go round the table.
+void GameplayManager::ViewNightOrder() {
+  nightOrder.clear();
+  for (rules::PlayerIndex player : state_.nightOrder) nightOrder.push_back(PlayerAt(player));
+}
+
 const std::string& GameplayManager::Text(std::string_view field) const {
   static const std::string kEmpty;
   return localization_ ? localization_->Text(field) : kEmpty;
@@ -232,63 +279,65 @@ const std::string& GameplayManager::Text(std::string_view field) const {
 
 void GameplayManager::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
-  fields.Add("numberOfCults", numberOfCults)
-      .Add("numberOfMinimumPlayers", numberOfMinimumPlayers)
-      .Add("difficulty", difficulty)
-      .Add("sameCommonWord", sameCommonWord)
-      .Add("funniestPlayerPower", funniestPlayerPower)
-      .Add("cultistsCanKillThemselves", cultistsCanKillThemselves)
+  fields.Add("numberOfCults", state_.options.numberOfCults)
+      .Add("numberOfMinimumPlayers", state_.options.numberOfMinimumPlayers)
+      .Add("difficulty", state_.options.difficulty)
+      .Add("sameCommonWord", state_.options.sameCommonWord)
+      .Add("funniestPlayerPower", state_.options.funniestPlayerPower)
+      .Add("cultistsCanKillThemselves", state_.options.cultistsCanKillThemselves)
       .Add("languageNum", languageNum)
       .Add("players", players)
       .Add("nightOrder", nightOrder)
-      .Add("playerTurn", playerTurn)
-      .Add("dayNum", dayNum)
-      .Add("day", day)
-      .Add("movePlayers", movePlayers)
-      .Add("writeWordsBool", writeWordsBool)
-      .Add("killPlayers", killPlayers)
-      .Add("nightGuessBool", nightGuessBool)
-      .Add("markForKill", markForKill)
-      .Add("funnySwap", funnySwap)
-      .Add("suddenDeathBool", suddenDeathBool)
-      .Add("handshake", handshake)
-      .Add("panic", panic)
-      .Add("cantKill", cantKill)
-      .Add("gameEnded", gameEnded)
-      .Add("correctGuess", correctGuess)
-      .Add("secretWords", secretWords)
-      .Add("badOrientations", badOrientations)
-      .Add("goodOrientations", goodOrientations)
-      .Add("cultistsGuesses", cultistsGuesses)
-      .Add("playersToKillFrom", playersToKillFrom)
-      .Add("playersKilledByCultists", playersKilledByCultists)
-      .Add("playersKilledNames", playersKilledNames)
-      .Add("funniestPlayer", funniestPlayer)
-      .Add("firstCommonWord", firstCommonWord)
-      .Add("secondCommonWord", secondCommonWord)
-      .Add("failedAccusations", failedAccusations)
-      .Add("votesNeeded", votesNeeded)
+      .Add("playerTurn", state_.playerTurn)
+      .Add("dayNum", state_.dayNum)
+      .Add("phase", rules::PhaseName(state_.phase))
+      .Add("day", state_.day())
+      .Add("movePlayers", state_.movePlayers())
+      .Add("writeWordsBool", state_.writeWordsBool())
+      .Add("killPlayers", state_.killPlayers())
+      .Add("nightGuessBool", state_.nightGuessBool)
+      .Add("markForKill", state_.markForKill)
+      .Add("funnySwap", state_.funnySwap)
+      .Add("suddenDeathBool", state_.suddenDeathBool())
+      .Add("handshake", state_.handshake)
+      .Add("panic", state_.panic)
+      .Add("cantKill", state_.cantKill)
+      .Add("gameEnded", state_.gameEnded)
+      .Add("correctGuess", state_.correctGuess)
+      .Add("secretWords", state_.secretWords)
+      .Add("badOrientations", state_.badOrientations)
+      .Add("goodOrientations", state_.goodOrientations)
+      .Add("cultistsGuesses", state_.cultistsGuesses)
+      .Add("playersToKillFrom", PlayersAt(state_.playersToKillFrom))
+      .Add("playersKilledByCultists", PlayersAt(state_.playersKilledByCultists))
+      .Add("playersKilledNames", state_.playersKilledNames)
+      .Add("funniestPlayer", PlayerAt(state_.funniestPlayer))
+      .Add("firstCommonWord", state_.firstCommonWord)
+      .Add("secondCommonWord", state_.secondCommonWord)
+      .Add("failedAccusations", state_.failedAccusations)
+      .Add("votesNeeded", state_.votesNeeded)
       .Add("accusedPlayer", accusedPlayer)
-      .Add("accusedPlayerVotes", accusedPlayerVotes)
+      .Add("accusedPlayerVotes", state_.accusedPlayerVotes)
       .Add("accusedPlayerTimer", accusedPlayerTimer)
       .Add("accusedPlayerTime", accusedPlayerTime)
-      .Add("playerStartedAccusation", playerStartedAccusation)
+      .Add("playerStartedAccusation", PlayerAt(state_.playerStartedAccusation))
       .Add("accuse", accuse)
       .Add("time", time)
       .Add("timerActive", timerActive)
       .Add("keyboard", keyboard != nullptr)
       .Add("sound", sound.get())
       .Add("tenSecondsSource", tenSecondsSource.get())
-      .Add("firstHandshakePlayer", firstHandshakePlayer)
-      .Add("secondHandshakePlayer", secondHandshakePlayer)
+      .Add("firstHandshakePlayer", PlayerAt(state_.firstHandshakePlayer))
+      .Add("secondHandshakePlayer", PlayerAt(state_.secondHandshakePlayer))
       .Add("skipRoleScreen", skipRoleScreen)
       .Add("green", green)
       .Add("red", red)
       .Add("blue", blue)
-      .Add("words", words)
-      .Add("playerNums", playerNums)
-      .Add("badPlayers", badPlayers)
+      .Add("words", state_.words)
+      .Add("playerNums", state_.playerNums)
+      .Add("badPlayers", state_.badPlayers)
       .Add("changeCommonWordKeyboard", changeCommonWordKeyboard != nullptr)
+      .Add("changeCommonWordKeyboardText", changeCommonWordKeyboard ? changeCommonWordKeyboard->text : "")
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
       .Add("magnifiedBool", magnifiedBool)

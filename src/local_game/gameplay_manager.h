@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "platform/ui/canvas.h"
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
+#include "rules/day_vote.h"
+#include "rules/game_state.h"
+#include "rules/night.h"
+#include "rules/sudden_death.h"
 #include "text/localization.h"
 
 namespace ww::local_game {
@@ -25,8 +30,6 @@ class AccusedPlayer;
 class AccuseVote;
 class SaveLoad;
 class SeatingTable;
-struct Side;
-struct Outcome;
 
 class GameplayManager : public core::Behaviour, public text::StartUpTarget {
  public:
@@ -64,9 +67,10 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
 
   // The start of a game: roles, words, the night order, then the common-word choice.
   void StartGame();
-  void SetSecretWords();
   void ChangeCommonWord();
   void SetWord();
+  // Shows common words drawn for a new day; a draw that ran out leaves the old ones.
+  void ShowNewCommonWords(const std::optional<std::vector<std::string>>& drawn);
   void OnlyOneCommonWordChange();
   void FirstCommonWordChange();
   void SecondCommonWordChange();
@@ -107,16 +111,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void NightGuessNoIdeaButton();
   void PickFunnySwapPlayer();
   void NightGuessCultResponseButton();
-  void KillPlayerByCultists();
-  Player* FunniestPlayer();
-  bool CultAlive(int numOfCult) const;
-  bool AllCultistsIdentified() const;
-  bool AllCultistsFailedIdentification() const;
   void NextDayStartsOkButton();
   void CultistsAttemptSummaryOkButton();
 
   // The start of day 2 and later days with words, which the morning hands over to.
-  void StartLaterDay();
+  void StartLaterDay(const std::optional<std::vector<std::string>>& commonWords);
 
   // The day: the word timer and writing, the day vote with its shocks and accusations, and the
   // vote summary.
@@ -152,8 +151,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The sudden death's two buttons: every later tap on a token offers a handshake, or panics.
   void Handshake();
   void Panic();
-  // After a new handshake offer, or after the seating's selected player panicked.
-  void DetermineWinner(bool afterPanic);
+  // The sudden death's gestures on a token: its handshake offer, or its panic.
+  void ToggleHandshake(Player& player);
+  void PlayerPanics(Player& player);
+  // What a new handshake offer or a panic decided.
+  void DetermineWinner(const rules::Outcome& decided, bool afterPanic);
   // Every player's handshake offer is withdrawn.
   void WithdrawHandshakeOffers();
 
@@ -162,50 +164,27 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // A popup of two texts of the text table, named by their fields.
   void ShowPopup(const char* header, const char* content);
 
-  // Options.
-  int numberOfCults = 0;
-  int numberOfMinimumPlayers = 4;
-  int difficulty = 0;
-  bool sameCommonWord = true;
-  int funniestPlayerPower = 0;
-  bool cultistsCanKillThemselves = true;
-  int languageNum = 0;
+  // The game as the rules see it; the fields below are the screens' own.
+  rules::GameState& state() { return state_; }
+  const rules::GameState& state() const { return state_; }
+  // The record of a player of the game state, or null for nobody.
+  Player* PlayerAt(rules::PlayerIndex player) const;
+  std::vector<const Player*> PlayersAt(const std::vector<rules::PlayerIndex>& indexes) const;
+  // The player whose turn it is in a round of turns; none once the round is over.
+  Player* NightPlayer() const;
+  // The place of a record in the game state; kNobody for null or a token not seated.
+  rules::PlayerIndex IndexOf(const Player* player) const;
+  // A token takes its seat at the table, or leaves it; the game state follows the seating.
+  void SeatPlayer(Player& player);
+  void UnseatPlayer(Player& player);
 
-  // State of the game.
+  int languageNum = 0;
   std::vector<Player*> players;
+  // The records of the game state's night order.
   std::vector<Player*> nightOrder;
-  int playerTurn = 0;
-  int dayNum = 1;
-  bool day = true;
-  bool movePlayers = true;
-  bool writeWordsBool = false;
-  bool killPlayers = false;
-  bool nightGuessBool = false;
-  bool markForKill = false;
-  bool funnySwap = false;
-  bool suddenDeathBool = false;
-  bool handshake = false;
-  bool panic = false;
-  bool cantKill = false;
-  bool gameEnded = false;
-  bool correctGuess = false;
-  std::vector<std::string> secretWords;
-  std::vector<std::string> badOrientations;
-  std::vector<std::string> goodOrientations{"SANE"};
-  std::vector<float> cultistsGuesses;
-  std::vector<Player*> playersToKillFrom;
-  std::vector<Player*> playersKilledByCultists;
-  std::vector<std::string> playersKilledNames;
-  Player* funniestPlayer = nullptr;
-  std::string firstCommonWord;
-  std::string secondCommonWord;
-  int failedAccusations = 0;
-  int votesNeeded = 0;
   AccusedPlayer* accusedPlayer = nullptr;
-  int accusedPlayerVotes = 0;
   bool accusedPlayerTimer = false;
   float accusedPlayerTime = 0;
-  Player* playerStartedAccusation = nullptr;
   bool accuse = false;
   float time = 0;
   bool timerActive = false;
@@ -214,17 +193,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // The timer's and the votes' sounds, and the accusation's ticking countdown.
   std::shared_ptr<services::AudioSource> sound;
   std::shared_ptr<services::AudioSource> tenSecondsSource;
-  Player* firstHandshakePlayer = nullptr;
-  Player* secondHandshakePlayer = nullptr;
   bool skipRoleScreen = false;
   ui::Color green{0, 1, 0, 153 / 255.0f};
   ui::Color red{1, 0, 0, 153 / 255.0f};
   ui::Color blue{39 / 255.0f, 162 / 255.0f, 159 / 255.0f, 1};
 
-  // Words of the game.
-  std::vector<std::string> words;
-  std::vector<int> playerNums;
-  std::vector<int> badPlayers;
   std::shared_ptr<services::KeyboardHandle> changeCommonWordKeyboard;
   bool firstCommonWordEdit = false;
 
@@ -250,6 +223,8 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Binds every button of each name, on whichever panel it stands, in the order given.
   void BindButtons(std::initializer_list<ButtonHandler> handlers);
   void BindOptionHandlers();
+  void BindPlayerStates();
+  void ViewNightOrder();
   core::Sequence StartUpSequence();
   core::Sequence BatterySequence();
   core::Sequence SkipNightRoles();
@@ -262,9 +237,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Shows the setup screen's warning while the word list cannot serve the chosen options.
   bool CheckWordList();
   bool AllPlayersSeated() const;
-  void DealRoles();
-  void BuildNightOrder();
-  void NumberTeamMembers();
   // A saved game was asked for: its slot is checked, the game started without new common words
   // or an autosave, and the slot applied; a slot that cannot be loaded leaves a fresh setup.
   void StartLoadedGame();
@@ -279,7 +251,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   bool Loading() const;
   void ShowCommonWords(const std::string& first, const std::string& second);
   void CompleteCommonWordEdit();
-  void OpenCommonWordKeyboard(const std::string& text);
+  void OpenCommonWordKeyboard();
   void FillMeeting(const Player& player);
   void ShowMeetingTime();
   void PrepareRoleScreen(const Player& player);
@@ -296,9 +268,9 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void PlaySound(const std::shared_ptr<const services::AudioClip>& clip);
   void CountDownWords();
   void CompleteWordEntry();
-  void RevealWords();
-  void ShockSelection(const std::vector<Player*>& shocked);
-  void EndShock(std::size_t shocked);
+  void ShowRevealedWords();
+  void ShowShocked(const std::vector<Player*>& shocked);
+  void EndShock(const rules::Shock& shock, std::size_t shocked);
   void SetTokensInteractable(bool interactable);
   void ClearSelection();
   void CloseMagnifiedViewForVote();
@@ -313,8 +285,11 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void BindEndgameHandlers();
   void HidePhasePanels();
   void LabelActionButtons(const std::string& handshakeCaption, const std::string& panicCaption);
-  std::vector<Side> Sides() const;
-  void ApplyOutcome(const Outcome& outcome);
+  void EndGameWith(rules::Result result, rules::PlayerIndex member);
+  // The sudden death's panels; `begun` is what its beginning decided.
+  void ShowSuddenDeath(bool afterShock, const rules::Outcome& begun);
+  void ShowOutcome();
+  void HideHandshakeMarkers();
   void ShowRoleAtSummary(Player& player);
   void AddFunniestLine();
 
@@ -325,12 +300,10 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void NightGuess();
   void EndNightTurns();
   void BindNightHandlers();
-  // The player whose night turn it is; none once the round is over.
-  Player* NightPlayer() const;
   void ShowNightConfirm(const Player& player);
   void SaneNightGuess();
-  void WildNightGuess(Player& player);
-  void SubmitFunniestPick(Player& player);
+  void WildNightGuess(Player& player, rules::NightChoice choice);
+  void SubmitFunniestPick();
   void SubmitPartnerGuess(Player& player);
   void OpenFunnySwap();
   void ShowCultResponse(const std::string& text, bool choosingVictim);
@@ -338,16 +311,10 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void ShowGuessResult(const Player& guesser, Player& guessed);
   void ClearNightMarkers();
   void CoverTheDead();
-  void KillAtNight(Player& victim);
-  std::vector<Player*> TeamMembers(int team) const;
-  void ReportTeams();
-  void ReportVictims();
-  bool RescuesFunniestPlayer() const;
-  void RescueFunniestPlayer();
-  int LivingPlayers() const;
-  void AdvanceDay();
+  void ReportTeams(const std::vector<rules::TeamNight>& teams);
+  void ReportVictims(const rules::NightEnd& end);
   void OpenDayVoteMorning();
-  void StartDayVoteMorning();
+  void StartDayVoteMorning(const std::optional<std::vector<std::string>>& commonWords);
   // The cut-scenes the ward's characters act out: the day's shock of one player, the night's
   // identification and kills, and the sudden death's handshake or panic.
   void StartDayLynchSequence();
@@ -363,8 +330,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   std::filesystem::path soundFolder_;
   // The player whose word the open keyboard writes.
   Player* writingPlayer_ = nullptr;
-  // How many players the shown vote summary reports shocked (0 for equal votes).
-  std::size_t shockedInVote_ = 0;
   std::unique_ptr<AccusedPlayer> accused_;
   std::vector<std::unique_ptr<AccuseVote>> accuseVotes_;
   text::Localization* localization_ = nullptr;
@@ -373,7 +338,7 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   // Counts the saves' notes, so that only the last one's timer hides it.
   int saveDoneNotes_ = 0;
   roster::LoadGame* loadGame_ = nullptr;
-  std::vector<std::string> drawnWords_;
+  rules::GameState state_;
   std::size_t distinctWords_ = 0;
   bool wordsRead_ = false;
 };

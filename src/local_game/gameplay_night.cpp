@@ -2,26 +2,19 @@
 // under the funny-swap power), a WILD player guesses his partner or, once the pair is complete,
 // chooses the night's victim.
 #include "local_game/gameplay_screens.h"
-#include "local_game/night_rules.h"
 #include "local_game/night_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/team_colours.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
 
 const char* const kOk = "OK";
 
-bool IsPartnerOf(const Player& guessed, const Player& guesser) {
-  return !guessed.goodOrientation && guessed.orientation == guesser.orientation;
-}
-
 }  // namespace
 
-Player* GameplayManager::NightPlayer() const {
-  if (playerTurn < 0 || playerTurn >= static_cast<int>(nightOrder.size())) return nullptr;
-  return nightOrder[static_cast<std::size_t>(playerTurn)];
-}
+Player* GameplayManager::NightPlayer() const { return PlayerAt(rules::NightPlayer(state_)); }
 
 void GameplayManager::NightGuess() {
   if (!NightPlayer()) return;
@@ -34,18 +27,17 @@ void GameplayManager::NightGuess() {
   n.nightGuessSubmitButton.interactable = false;
   n.nightGuessGuessButton.interactable = false;
   ShowNightConfirm(player);
-  killPlayers = false;
-  nightGuessBool = true;
+  const rules::NightChoice choice = rules::OpenNightChoice(state_);
   ClearNightMarkers();
   ShowMarker(player.status, true);
   if (player.statusText) player.statusText->text = Text("youString");
   ShowCover(player, kWhiteCover);
   // The previous turn's pick belongs to another player's choice; it must not be unmarked by this one.
   if (seating_) seating_->ForgetLastPick();
-  if (player.goodOrientation) {
+  if (choice == rules::NightChoice::FunniestPick) {
     SaneNightGuess();
   } else {
-    WildNightGuess(player);
+    WildNightGuess(player, choice);
   }
   SaveData(true);
 }
@@ -54,8 +46,8 @@ void GameplayManager::NightGuess() {
 // same place on the panel: only the night player's side's is shown.
 void GameplayManager::ShowNightConfirm(const Player& player) {
   NightScreens& n = *night_;
-  n.nightGuessSubmitButton.SetActive(!player.goodOrientation);
-  n.nightGuessGuessButton.SetActive(player.goodOrientation);
+  n.nightGuessSubmitButton.SetActive(!player.state().goodOrientation);
+  n.nightGuessGuessButton.SetActive(player.state().goodOrientation);
   CaptionOf(n.nightGuessNoIdeaButton).text = Text("skipString");
 }
 
@@ -65,7 +57,6 @@ void GameplayManager::ClearNightMarkers() {
          {static_cast<ui::Widget*>(token->select), static_cast<ui::Widget*>(token->cover),
           static_cast<ui::Widget*>(token->clown), token->status})
       ShowMarker(marker, false);
-    token->cultGuess = false;
   }
 }
 
@@ -77,30 +68,30 @@ void GameplayManager::SaneNightGuess() {
   CaptionOf(n.nightGuessGuessButton).text = Text("pickPlayerString");
 }
 
-void GameplayManager::WildNightGuess(Player& player) {
+void GameplayManager::WildNightGuess(Player& player, rules::NightChoice choice) {
   NightScreens& n = *night_;
-  const int team = player.cultNumber;
+  const int team = player.state().cultNumber;
   n.currentPlayerTeamInfo1.text = n.currentPlayerTeamInfo2.text =
-      Text("teamString") + ": <color=" + std::string(TeamTagColour(team)) + ">" + player.orientation +
+      Text("teamString") + ": <color=" + std::string(TeamTagColour(team)) + ">" + player.state().orientation +
       " WILD (" + Text(TeamColourString(team)) + ")</color>";
-  if (player.partnerGuessed) {
-    nightGuessBool = false;
-    OpenVictimChoice(Text(cantKill ? "cantKillString" : "chooseWhoToKillString"));
+  if (choice != rules::NightChoice::PartnerGuess) {
+    OpenVictimChoice(Text(choice == rules::NightChoice::NoKill ? "cantKillString" : "chooseWhoToKillString"));
   } else {
     n.nightGuessText.text = Text("guessPartnerString");
     CaptionOf(n.nightGuessSubmitButton).text = Text("pickPlayerString");
   }
-  if (dayNum < 2) return;
-  for (Player* guessed : player.partnerGuesses) ShowGuessResult(player, *guessed);
+  if (state_.dayNum < 2) return;
+  for (rules::PlayerIndex guessed : player.state().partnerGuesses)
+    ShowGuessResult(player, *PlayerAt(guessed));
 }
 
 // The guessed player's plate tells the guesser whether he is the partner.
 void GameplayManager::ShowGuessResult(const Player& guesser, Player& guessed) {
-  const bool partner = IsPartnerOf(guessed, guesser);
+  const bool partner = rules::IsPartnerOf(state_, IndexOf(&guessed), IndexOf(&guesser));
   ShowMarker(guessed.status, true);
   if (guessed.statusText)
     guessed.statusText->text = Text(partner ? "yourPartnerString" : "notYourPartnerString");
-  if (partner && !cultistsCanKillThemselves) ShowCover(guessed, blue);
+  if (partner && !state_.options.cultistsCanKillThemselves) ShowCover(guessed, blue);
 }
 
 // The response panel takes the night panel's place: a message to acknowledge, or the victim choice.
@@ -114,118 +105,75 @@ void GameplayManager::ShowCultResponse(const std::string& text, bool choosingVic
 }
 
 void GameplayManager::OpenVictimChoice(const std::string& text) {
-  markForKill = !cantKill;
-  ShowCultResponse(text, markForKill);
+  ShowCultResponse(text, state_.markForKill);
   CoverTheDead();
   if (seating_) seating_->ForgetLastPick();
 }
 
 void GameplayManager::CoverTheDead() {
   for (Player* token : nightOrder) {
-    if (!token->alive) ShowCover(*token, blue);
+    if (!token->state().alive) ShowCover(*token, blue);
   }
 }
 
 void GameplayManager::NightGuessSubmitButton() {
   night_->cultistsGuessResultButton.interactable = false;
   for (Player* token : nightOrder) ShowMarker(token->handshake, false);
-  if (Player* player = NightPlayer(); player && player->goodOrientation) {
-    SubmitFunniestPick(*player);
+  if (Player* player = NightPlayer(); player && player->state().goodOrientation) {
+    SubmitFunniestPick();
   } else if (player) {
     SubmitPartnerGuess(*player);
   }
-  nightGuessBool = false;
   SaveData(true);
 }
 
-void GameplayManager::SubmitFunniestPick(Player& player) {
-  int wild = 0;
-  for (Player* token : nightOrder) {
-    if (!token->cultGuess) continue;
-    ++token->timesGuessed;
-    player.cultGuesses.push_back(token);
-    if (!token->goodOrientation) ++wild;
-  }
-  player.cultsGuessed.push_back(wild);
-  if (static_cast<FunniestPower>(funniestPlayerPower) == FunniestPower::FunnySwap) {
+void GameplayManager::SubmitFunniestPick() {
+  if (rules::SubmitFunniestPick(state_)) {
     OpenFunnySwap();
-    return;
+  } else {
+    PlayerMeeting();
   }
-  ++playerTurn;
-  PlayerMeeting();
 }
 
 void GameplayManager::OpenFunnySwap() {
   NightScreens& n = *night_;
   n.saneFunnySwap.SetActive(true);
-  funnySwap = true;
-  nightGuessBool = false;
   n.nightGuess.SetActive(false);
-  for (Player* token : nightOrder) {
-    ShowMarker(token->clown, false);
-    token->funnySwap = false;
-  }
+  for (Player* token : nightOrder) ShowMarker(token->clown, false);
   n.saneFunnySwapOkButton.interactable = false;
   CaptionOf(n.saneFunnySwapOkButton).text = Text("pickPlayerString");
   if (seating_) seating_->ForgetLastPick();
 }
 
 void GameplayManager::SubmitPartnerGuess(Player& player) {
-  Player* guessed = nullptr;
-  for (Player* token : nightOrder) {
-    if (token->cultGuess) guessed = token;
-  }
-  if (!guessed) return;
-  if (!IsPartnerOf(*guessed, player)) {
-    correctGuess = false;
+  const rules::PartnerGuess guess = rules::SubmitPartnerGuess(state_);
+  if (guess.guessed == rules::kNobody) return;
+  if (!guess.right) {
     ShowCultResponse(Text("guessedPartnerWrongString"), false);
   } else {
-    if (dayNum == 1) player.partnerGuessedInFirstRound = true;
-    const auto team = static_cast<std::size_t>(player.cultNumber - 1);
-    if (team < cultistsGuesses.size()) cultistsGuesses[team] = RecognitionAfterRightGuess(*guessed);
-    correctGuess = true;
-    player.partnerGuessed = true;
     OpenVictimChoice(Text("guessedPartnerRightString") + "\n" +
-                     Text(cantKill ? "cantKillString" : "nowChooseWhoToKillString"));
+                     Text(state_.cantKill ? "cantKillString" : "nowChooseWhoToKillString"));
     ShowCover(player, kWhiteCover);
-    if (cultistsCanKillThemselves) ShowMarker(player.cover, false);
+    if (state_.options.cultistsCanKillThemselves) ShowMarker(player.cover, false);
   }
-  player.partnerGuesses.push_back(guessed);
-  ShowGuessResult(player, *guessed);
+  ShowGuessResult(player, *PlayerAt(guess.guessed));
 }
 
 void GameplayManager::PickFunnySwapPlayer() {
-  if (Player* player = NightPlayer()) {
-    Player* swapPartner = nullptr;
-    for (Player* token : nightOrder) {
-      if (token->funnySwap) swapPartner = token;
-    }
-    player->funnySwappingPlayer = swapPartner;
-  }
+  rules::PickFunnySwapPartner(state_);
   night_->saneFunnySwap.SetActive(false);
-  funnySwap = false;
-  ++playerTurn;
   PlayerMeeting();
 }
 
 void GameplayManager::NightGuessNoIdeaButton() {
-  ++playerTurn;
+  rules::PassNightTurn(state_);
   PlayerMeeting();
-  nightGuessBool = false;
   SaveData(true);
 }
 
 // Confirms the marked victim, or passes the turn after a wrong guess or a message.
 void GameplayManager::NightGuessCultResponseButton() {
-  Player* player = NightPlayer();
-  for (Player* token : nightOrder) {
-    if (cantKill || !player || !token->markedForKill || !token->marked2 || !token->marked3) continue;
-    player->playerMarkedForKill = token;
-    token->marked = true;
-    token->markedByCultNum = player->cultNumber;
-    token->marked3 = false;
-  }
-  ++playerTurn;
+  rules::ConfirmVictim(state_);
   PlayerMeeting();
   SaveData(true);
 }

@@ -10,6 +10,8 @@
 #include "local_game/night_screens.h"
 #include "local_game/save_load.h"
 #include "local_game/seating_table.h"
+#include "rules/deal.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
@@ -74,12 +76,10 @@ void GameplayManager::StartLoadedGame() {
     ShowPopup("loadFailedHeaderString", refusal.c_str());
     return;
   }
-  movePlayers = false;
   StartGame();
-  if (nightOrder.size() != players.size()) {
+  if (state_.phase == rules::Phase::Setup) {
     // The start refused (a word list too short for the options says so on the setup screen).
     Log("the saved game cannot start at this table");
-    movePlayers = true;
     loadGame_->load = false;
     return;
   }
@@ -91,7 +91,7 @@ void GameplayManager::StartLoadedGame() {
 core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
   co_await core::NextFrame();
   saveLoad_->LoadData(slot);
-  NumberTeamMembers();
+  rules::NumberTeamMembers(state_);
   ResumeMeeting();
   ResumeWriting();
   ResumeOpenChoice();
@@ -103,9 +103,9 @@ core::Sequence GameplayManager::ApplySavedGame(roster::Slot slot) {
 // What the slot does not keep but its flags tell: the role screen is skipped from the first night
 // on, and a meeting on screen shows the player whose turn it is, with that player's role.
 void GameplayManager::ResumeMeeting() {
-  skipRoleScreen = !day || dayNum > 1;
-  if (!screens_->playerMeeting.activeSelf || playerTurn >= static_cast<int>(nightOrder.size())) return;
-  const Player& player = *nightOrder[static_cast<std::size_t>(playerTurn)];
+  skipRoleScreen = !state_.day() || state_.dayNum > 1;
+  if (!screens_->playerMeeting.activeSelf || state_.playerTurn >= static_cast<int>(nightOrder.size())) return;
+  const Player& player = *nightOrder[static_cast<std::size_t>(state_.playerTurn)];
   FillMeeting(player);
   PrepareRoleScreen(player);
 }
@@ -113,7 +113,7 @@ void GameplayManager::ResumeMeeting() {
 // The writing time left is not in the slot: a writing loaded from it goes on as after the timer
 // ran out, until the finalize button ends it.
 void GameplayManager::ResumeWriting() {
-  if (!writeWordsBool) return;
+  if (!state_.writeWordsBool()) return;
   DayScreen& d = *dayScreen_;
   timerActive = false;
   time = 0;
@@ -126,9 +126,10 @@ void GameplayManager::ResumeWriting() {
 // The token held in an open victim choice or partner guess is the pick that a tap on another
 // token replaces, as if it had just been tapped.
 void GameplayManager::ResumeOpenChoice() {
-  if (!seating_ || (!markForKill && !nightGuessBool)) return;
+  if (!seating_ || (!state_.markForKill && !state_.nightGuessBool)) return;
   for (Player* player : nightOrder) {
-    if (markForKill ? player->marked3 : player->cultGuess) seating_->RememberPick(*player);
+    if (state_.markForKill ? player->state().marked3 : player->state().cultGuess)
+      seating_->RememberPick(*player);
   }
 }
 
@@ -137,23 +138,25 @@ void GameplayManager::ResumeOpenChoice() {
 // partner tapped before the save is not kept either, so the swap is open again with no pick.
 void GameplayManager::ResumeNightChoice() {
   const Player* player = NightPlayer();
-  if (day || !player) return;
+  if (state_.day() || !player) return;
   const NightScreens& n = *night_;
   if (!n.nightGuess.activeSelf && !n.nightGuessCultResponse.activeSelf && !n.saneFunnySwap.activeSelf) return;
   ShowNightConfirm(*player);
   ShowCover(*player, kWhiteCover);
   // A victim choice lets its chooser pick himself when the WILD may shock themselves.
-  if (markForKill && cultistsCanKillThemselves) ShowMarker(player->cover, false);
-  if (n.saneFunnySwap.activeSelf) OpenFunnySwap();
+  if (state_.markForKill && state_.options.cultistsCanKillThemselves) ShowMarker(player->cover, false);
+  if (!n.saneFunnySwap.activeSelf) return;
+  rules::OpenSwapChoice(state_);
+  OpenFunnySwap();
 }
 
 // The magnified view's button groups are not in the slot: the vote's from the revealed words to the
 // end of the day's vote, the sudden death's while it lasts.
 void GameplayManager::ResumeMagnifiedButtons() {
   EndgameScreen& e = *endgame_;
-  e.magnifyDayVoteButtons.SetActive(day && !suddenDeathBool &&
+  e.magnifyDayVoteButtons.SetActive(state_.day() && !state_.suddenDeathBool() &&
                                     (e.voting.activeSelf || e.voteSummary.activeSelf));
-  e.magnifySuddenDeathButtons.SetActive(suddenDeathBool);
+  e.magnifySuddenDeathButtons.SetActive(state_.suddenDeathBool());
 }
 
 // How many players the vote summary on screen names is not in the slot, but its text is: the
@@ -169,10 +172,12 @@ void GameplayManager::ResumeVoteSummary() {
       break;
     }
   }
-  shockedInVote_ = 0;
+  state_.shockedInVote = 0;
   for (const std::string& name : SplitAt(names, ", ")) {
-    shockedInVote_ += static_cast<std::size_t>(std::count_if(
-        players.begin(), players.end(), [&](const Player* p) { return !p->alive && p->playerName == name; }));
+    state_.shockedInVote +=
+        static_cast<std::size_t>(std::count_if(players.begin(), players.end(), [&](const Player* p) {
+          return !p->state().alive && p->state().playerName == name;
+        }));
   }
 }
 

@@ -4,11 +4,12 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
-#include "local_game/rules.h"
 #include "local_game/seating_table.h"
+#include "local_game/word_list.h"
 #include "platform/core/app.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "rules/deal.h"
 #include "text/dictionary/dictionary_table.h"
 
 namespace ww::local_game {
@@ -28,29 +29,29 @@ void SetOption(ui::Dropdown& dropdown, std::size_t index, const std::string& cap
 }  // namespace
 
 void GameplayManager::NumberOfCults() {
-  numberOfCults = screens_->numberOfCultsDropdown.value + 1;
-  PrefsOf(*this).SetInt("cultsNumber", numberOfCults);
+  state_.options.numberOfCults = screens_->numberOfCultsDropdown.value + 1;
+  PrefsOf(*this).SetInt("cultsNumber", state_.options.numberOfCults);
   SetStartUp();
 }
 
 void GameplayManager::Difficulty() {
-  difficulty = screens_->difficultyDropdown.value + 1;
-  PrefsOf(*this).SetInt("Difficulty", difficulty);
+  state_.options.difficulty = screens_->difficultyDropdown.value + 1;
+  PrefsOf(*this).SetInt("Difficulty", state_.options.difficulty);
   CheckWordList();
 }
 
 void GameplayManager::CommonWordSettings() {
-  sameCommonWord = screens_->commonWordDropdown.value == 0;
-  PrefsOf(*this).SetInt("SameCommonWord", sameCommonWord ? 1 : 0);
+  state_.options.sameCommonWord = screens_->commonWordDropdown.value == 0;
+  PrefsOf(*this).SetInt("SameCommonWord", state_.options.sameCommonWord ? 1 : 0);
 }
 
 void GameplayManager::FunniestPlayerPower() {
-  funniestPlayerPower = screens_->funniestPlayerPowerDropdown.value;
-  PrefsOf(*this).SetInt("FunniestPlayerPower", funniestPlayerPower);
+  state_.options.funniestPlayerPower = screens_->funniestPlayerPowerDropdown.value;
+  PrefsOf(*this).SetInt("FunniestPlayerPower", state_.options.funniestPlayerPower);
 }
 
 void GameplayManager::CultistsCanKillThemselves() {
-  cultistsCanKillThemselves = screens_->cultistsCanKillThemselvesToggle.isOn;
+  state_.options.cultistsCanKillThemselves = screens_->cultistsCanKillThemselvesToggle.isOn;
 }
 
 void GameplayManager::ChangeLanguage() {
@@ -70,18 +71,20 @@ void GameplayManager::ReadDictionaryChoice() {
 }
 
 void GameplayManager::ReadWords() {
-  words.clear();
+  state_.words.clear();
   const int dictionary = PrefsOf(*this).GetInt("language", 0);
   const std::string file = "/Dictionaries/" + std::string(text::DictionaryName(dictionary)) + ".txt";
-  if (const auto list = app().Get<services::Storage>().Read(file)) words = text::SplitWordList(*list);
-  distinctWords_ = DistinctWords(words);
+  if (const auto list = app().Get<services::Storage>().Read(file))
+    state_.words = DrawableWords(text::SplitWordList(*list));
+  distinctWords_ = rules::DistinctWords(state_.words);
   wordsRead_ = true;
   CheckWordList();
 }
 
 bool GameplayManager::CheckWordList() {
   // The start needs a secret word per team and the common words, all different.
-  const auto needed = static_cast<std::size_t>(ValidTeams(numberOfCults) + std::max(difficulty, 0));
+  const auto needed = static_cast<std::size_t>(rules::ValidTeams(state_.options.numberOfCults) +
+                                               std::max(state_.options.difficulty, 0));
   const bool enough = distinctWords_ >= needed;
   // Until the list is read there is nothing to warn about yet.
   screens_->wordListTooShortText.SetActive(wordsRead_ && !enough);
@@ -96,11 +99,9 @@ core::Sequence GameplayManager::StartUpSequence() {
   ReadWords();
   LoadPositions();
   loadGame_ = app().FindAs<roster::LoadGame>(roster::LoadGame::kObjectName);
-  failedAccusations = 0;
-  nightGuessBool = false;
-  day = true;
-  movePlayers = true;
-  dayNum = 1;
+  state_.failedAccusations = 0;
+  state_.nightGuessBool = false;
+  state_.dayNum = 1;
   ReadOptions();
   SetStartUp();
   auto& prefs = PrefsOf(*this);
@@ -114,8 +115,8 @@ core::Sequence GameplayManager::StartUpSequence() {
 
 void GameplayManager::ReadOptions() {
   // A stored 0, or a number of teams the selector does not offer, plays with one team.
-  numberOfCults = ValidTeams(PrefsOf(*this).GetInt("cultsNumber", 0));
-  cultistsCanKillThemselves = true;
+  state_.options.numberOfCults = rules::ValidTeams(PrefsOf(*this).GetInt("cultsNumber", 0));
+  state_.options.cultistsCanKillThemselves = true;
   WriteSelectorCaptions();
   ReadDifficulty();
 }
@@ -126,16 +127,16 @@ void GameplayManager::ReadDifficulty() {
   if (!prefs.HasKey("Difficulty")) prefs.SetInt("Difficulty", 1);
   const int stored = prefs.GetInt("Difficulty");
   // Any other stored value leaves no common word to draw; the selector only stores 1 or 2.
-  difficulty = stored == 1 || stored == 2 ? stored : 0;
-  if (difficulty != 0) selector.value = difficulty - 1;
+  state_.options.difficulty = stored == 1 || stored == 2 ? stored : 0;
+  if (state_.options.difficulty != 0) selector.value = state_.options.difficulty - 1;
 }
 
 void GameplayManager::WriteSelectorCaptions() {
   auto& teams = screens_->numberOfCultsDropdown;
-  for (int k = 0; k < kMaximumTeams; ++k) {
+  for (int k = 0; k < rules::kMaximumTeams; ++k) {
     SetOption(teams, static_cast<std::size_t>(k),
-              std::to_string(k + 1) + Text("minimumPlayersString1") + std::to_string(MinimumPlayers(k + 1)) +
-                  Text("minimumPlayersString2"));
+              std::to_string(k + 1) + Text("minimumPlayersString1") +
+                  std::to_string(rules::MinimumPlayers(k + 1)) + Text("minimumPlayersString2"));
   }
   SetOption(screens_->difficultyDropdown, 0, "1 " + Text("recommendedString"));
   SetOption(screens_->commonWordDropdown, 0, Text("sameCommonWordString"));
@@ -146,9 +147,9 @@ void GameplayManager::WriteSelectorCaptions() {
 }
 
 void GameplayManager::SetStartUp() {
-  numberOfCults = ValidTeams(numberOfCults);
-  numberOfMinimumPlayers = MinimumPlayers(numberOfCults);
-  screens_->numberOfCultsDropdown.value = numberOfCults - 1;
+  state_.options.numberOfCults = rules::ValidTeams(state_.options.numberOfCults);
+  state_.options.numberOfMinimumPlayers = rules::MinimumPlayers(state_.options.numberOfCults);
+  screens_->numberOfCultsDropdown.value = state_.options.numberOfCults - 1;
   WriteSelectorCaptions();
   screens_->startUpText.text = Text("dragAndDropPlayersString");
   LabelNightButtons();
@@ -167,18 +168,19 @@ void GameplayManager::ReadCommonWordAndPower() {
   auto& prefs = PrefsOf(*this);
   const int same = prefs.GetInt("SameCommonWord", 1);
   if (same == 0 || same == 1) {
-    sameCommonWord = same == 1;
+    state_.options.sameCommonWord = same == 1;
     screens_->commonWordDropdown.value = same == 1 ? 0 : 1;
   }
   const int power = prefs.GetInt("FunniestPlayerPower", 0);
   if (power >= 0 && power <= 3) {
-    funniestPlayerPower = power;
+    state_.options.funniestPlayerPower = power;
     screens_->funniestPlayerPowerDropdown.value = power;
   }
 }
 
 void GameplayManager::RefreshStartButton() {
-  screens_->letsGoButton.interactable = static_cast<int>(players.size()) >= numberOfMinimumPlayers;
+  screens_->letsGoButton.interactable =
+      static_cast<int>(players.size()) >= state_.options.numberOfMinimumPlayers;
 }
 
 bool GameplayManager::AllPlayersSeated() const {

@@ -92,7 +92,7 @@ void GameplayManager::Magnifier() {
   magnifiedBool = true;
   ShowSceneObjects(true);
   s.magnified.SetActive(true);
-  if (seating_) seating_->OpenMagnifiedView(nightOrder, suddenDeathBool);
+  if (seating_) seating_->OpenMagnifiedView(nightOrder, state_.suddenDeathBool());
   MarkView(&s.zoomWordsButtonOverlay);
 }
 

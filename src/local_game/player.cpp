@@ -28,7 +28,9 @@ T* Part(ui::Widget& token, const char* field, const std::string& playerName) {
 }  // namespace
 
 Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Picture> photo)
-    : playerName(std::move(name)), token_(&token), photo_(std::move(photo)) {
+    : token_(&token), photo_(std::move(photo)) {
+  own_.playerName = std::move(name);
+  const std::string& playerName = own_.playerName;
   nameText = Part<ui::Label>(token, "nameText", playerName);
   status = Part<ui::Widget>(token, "status", playerName);
   statusText = Part<ui::Label>(token, "statusText", playerName);
@@ -68,28 +70,35 @@ Player::Player(ui::Button& token, std::string name, std::shared_ptr<const ui::Pi
 void Player::Start() {
   gameplayManager = app().FindAs<GameplayManager>(GameplayManager::kObjectName);
   seating_ = dynamic_cast<SeatingTable*>(app().Find("PlayersToSpawn"));
-  suddenDeath = false;
-  skipPlayer = false;
-  alive = true;
-  timesGuessed = 0;
+  rules::PlayerState& s = state();
+  s.suddenDeath = false;
+  s.skipPlayer = false;
+  s.alive = true;
+  s.timesGuessed = 0;
   StartSequence(LoadDeathSound());
 }
 
+void Player::DetachState() {
+  if (state_ != &own_) own_ = *state_;
+  state_ = &own_;
+}
+
 void Player::Update() {
-  canChangeWords = gameplayManager && gameplayManager->killPlayers;
+  canChangeWords = gameplayManager && gameplayManager->state().killPlayers();
   ShowWordEditControls(canChangeWords);
   HoldInSuddenDeath();
 }
 
 void Player::FixedUpdate() {
   if (keyboard && keyboard->status != services::KeyboardHandle::Status::Visible) CompleteWordEdit();
-  if (suddenDeathBar) suddenDeathBar->SetActive(gameplayManager && gameplayManager->suddenDeathBool);
+  if (suddenDeathBar)
+    suddenDeathBar->SetActive(gameplayManager && gameplayManager->state().suddenDeathBool());
 }
 
 void Player::SetWinner() {
   if (!winner) return;
   winner->SetActive(true);
-  winner->color = goodOrientation ? green : red;
+  winner->color = state().goodOrientation ? green : red;
 }
 
 void Player::SuddenDeathClick() {
@@ -99,9 +108,10 @@ void Player::SuddenDeathClick() {
 
 // Only an unarmed table counts the hold; with an action armed a tap goes through the seating.
 void Player::HoldInSuddenDeath() {
-  const GameplayManager* manager = gameplayManager;
-  if (!manager || !manager->suddenDeathBool || manager->handshake || manager->panic) return;
-  if (!alive || !suddenDeathClicked) return;
+  if (!gameplayManager) return;
+  const rules::GameState& game = gameplayManager->state();
+  if (!game.suddenDeathBool() || game.handshake || game.panic) return;
+  if (!state().alive || !suddenDeathClicked) return;
   time += static_cast<float>(app().clock().deltaTime);
   if (time > kTapSeconds && suddenDeathBar) suddenDeathBar->fillAmount = time - kTapSeconds;
   if (time <= kPanicSeconds) return;
@@ -128,48 +138,59 @@ void Player::SuddenDeathRelease() {
 core::Sequence Player::LoadDeathSound() {
   // Sounds arrive in a later frame, as the platform's file loads do.
   co_await core::NextFrame();
-  const std::string file = roster::SoundFileName(playerName);
+  const std::string file = roster::SoundFileName(state().playerName);
   const auto bytes = app().Get<services::Storage>().Read(file);
   if (!bytes) co_return;
   deathSound = roster::ClipFromWav(*bytes, file);
   if (!deathSound) Log("death sound " + file + " cannot be read");
 }
 
+const Player* Player::Link(rules::PlayerIndex player) const {
+  return gameplayManager ? gameplayManager->PlayerAt(player) : nullptr;
+}
+
+std::vector<const Player*> Player::Links(const std::vector<rules::PlayerIndex>& players) const {
+  std::vector<const Player*> links;
+  for (rules::PlayerIndex player : players) links.push_back(Link(player));
+  return links;
+}
+
 void Player::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
-  fields.Add("playerName", playerName)
-      .Add("orientation", orientation)
-      .Add("firstWord", firstWord)
-      .Add("secondWord", secondWord)
-      .Add("cultNumber", cultNumber)
-      .Add("goodOrientation", goodOrientation)
-      .Add("alive", alive)
-      .Add("cultGuess", cultGuess)
-      .Add("funnySwap", funnySwap)
-      .Add("markedForKill", markedForKill)
-      .Add("cultsGuessed", cultsGuessed)
-      .Add("suddenDeath", suddenDeath)
-      .Add("partnerGuessed", partnerGuessed)
-      .Add("playerMarkedForKill", playerMarkedForKill)
-      .Add("marked", marked)
-      .Add("marked2", marked2)
-      .Add("marked3", marked3)
-      .Add("markedByCultNum", markedByCultNum)
-      .Add("panicked", panicked)
-      .Add("skipPlayer", skipPlayer)
+  const rules::PlayerState& s = state();
+  fields.Add("playerName", s.playerName)
+      .Add("orientation", s.orientation)
+      .Add("firstWord", s.firstWord)
+      .Add("secondWord", s.secondWord)
+      .Add("cultNumber", s.cultNumber)
+      .Add("goodOrientation", s.goodOrientation)
+      .Add("alive", s.alive)
+      .Add("cultGuess", s.cultGuess)
+      .Add("funnySwap", s.funnySwap)
+      .Add("markedForKill", s.markedForKill)
+      .Add("cultsGuessed", s.cultsGuessed)
+      .Add("suddenDeath", s.suddenDeath)
+      .Add("partnerGuessed", s.partnerGuessed)
+      .Add("playerMarkedForKill", Link(s.playerMarkedForKill))
+      .Add("marked", s.marked)
+      .Add("marked2", s.marked2)
+      .Add("marked3", s.marked3)
+      .Add("markedByCultNum", s.markedByCultNum)
+      .Add("panicked", s.panicked)
+      .Add("skipPlayer", s.skipPlayer)
       .Add("currentSeat", currentSeat)
       .Add("nameText", nameText)
       .Add("status", status)
       .Add("statusText", statusText)
-      .Add("partnerGuesses", partnerGuesses)
-      .Add("cultGuesses", cultGuesses)
+      .Add("partnerGuesses", Links(s.partnerGuesses))
+      .Add("cultGuesses", Links(s.cultGuesses))
       .Add("finalStats", finalStats)
       .Add("roleText", roleText)
       .Add("statsText", statsText)
       .Add("stars", stars)
-      .Add("firstRoundGuessedRight", firstRoundGuessedRight)
-      .Add("lastRoundGuessedRight", lastRoundGuessedRight)
-      .Add("partnerGuessedInFirstRound", partnerGuessedInFirstRound)
+      .Add("firstRoundGuessedRight", s.firstRoundGuessedRight)
+      .Add("lastRoundGuessedRight", s.lastRoundGuessedRight)
+      .Add("partnerGuessedInFirstRound", s.partnerGuessedInFirstRound)
       .AddValue("deathSound", deathSound ? core::Value{deathSound->name} : core::Value{})
       .Add("green", green)
       .Add("red", red)
@@ -189,17 +210,17 @@ void Player::Reflect(core::Fields& fields) const {
       .Add("keyboard", keyboard != nullptr)
       .Add("firstWordEdit", firstWordEdit)
       .Add("ui", uiElements)
-      .Add("timesGuessed", timesGuessed)
-      .Add("funniestPlayerPowerUsed", funniestPlayerPowerUsed)
-      .Add("skippedNightKill", skippedNightKill)
-      .Add("funnySwappingPlayer", funnySwappingPlayer)
-      .Add("extraIQ", extraIQ)
+      .Add("timesGuessed", s.timesGuessed)
+      .Add("funniestPlayerPowerUsed", s.funniestPlayerPowerUsed)
+      .Add("skippedNightKill", s.skippedNightKill)
+      .Add("funnySwappingPlayer", Link(s.funnySwappingPlayer))
+      .Add("extraIQ", s.extraIQ)
       .Add("suddenDeathBar", suddenDeathBar)
       .Add("suddenDeathClicked", suddenDeathClicked)
       .Add("time", time)
       .Add("realPlayer", realPlayer)
       .Add("bed", bed)
-      .Add("playerNumInCult", playerNumInCult);
+      .Add("playerNumInCult", s.playerNumInCult);
 }
 
 }  // namespace ww::local_game

@@ -10,6 +10,7 @@
 #include "platform/services/audio.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/widgets.h"
+#include "rules/game_state.h"
 
 namespace ww::local_game {
 
@@ -31,7 +32,7 @@ class Player : public core::Behaviour {
   void Update() override;
   void FixedUpdate() override;
   void Reflect(core::Fields& fields) const override;
-  std::string ReflectName() const override { return playerName; }
+  std::string ReflectName() const override { return state_->playerName; }
 
   ui::Button& token() const { return *token_; }
   // The library photo the token shows; null for a player without one.
@@ -47,40 +48,23 @@ class Player : public core::Behaviour {
   void EditFirstWord();
   void EditSecondWord();
 
+  // The rules' record of the player: in the controller's game state once he is seated, his own
+  // until then.
+  rules::PlayerState& state() { return *state_; }
+  const rules::PlayerState& state() const { return *state_; }
+  // The controller binds a seated player to his place in its game state, and back to his own.
+  void BindState(rules::PlayerState& seated) { state_ = &seated; }
+  void DetachState();
+
   GameplayManager* gameplayManager = nullptr;
-  std::string playerName;  // the library name in upper case
-  std::string orientation;
-  std::string firstWord;
-  std::string secondWord;
-  int cultNumber = 0;
-  bool goodOrientation = false;
-  bool alive = true;
-  bool cultGuess = false;
-  bool funnySwap = false;
-  bool markedForKill = false;
-  std::vector<int> cultsGuessed;
-  bool suddenDeath = false;
-  bool partnerGuessed = false;
-  Player* playerMarkedForKill = nullptr;
-  bool marked = false;
-  bool marked2 = false;
-  bool marked3 = false;
-  int markedByCultNum = 0;
-  bool panicked = false;
-  bool skipPlayer = false;
   const SnapPoint* currentSeat = nullptr;
   ui::Label* nameText = nullptr;
   ui::Widget* status = nullptr;
   ui::Label* statusText = nullptr;
-  std::vector<Player*> partnerGuesses;
-  std::vector<Player*> cultGuesses;
   ui::Widget* finalStats = nullptr;
   ui::Label* roleText = nullptr;
   ui::Label* statsText = nullptr;
   ui::Widget* stars = nullptr;
-  bool firstRoundGuessedRight = false;
-  bool lastRoundGuessedRight = false;
-  bool partnerGuessedInFirstRound = false;
   std::shared_ptr<const services::AudioClip> deathSound;
   ui::Color green{0, 1, 0, 200 / 255.0f};
   ui::Color red{1, 0, 0, 200 / 255.0f};
@@ -101,18 +85,12 @@ class Player : public core::Behaviour {
   bool firstWordEdit = false;
   // The elements whose state a saved game keeps ("ui" to scripts; the name would hide the namespace).
   std::vector<ui::Widget*> uiElements;
-  int timesGuessed = 0;
-  int funniestPlayerPowerUsed = 0;
-  bool skippedNightKill = false;
-  Player* funnySwappingPlayer = nullptr;
-  bool extraIQ = false;
   ui::Image* suddenDeathBar = nullptr;
   bool suddenDeathClicked = false;
   float time = 0;
   // The 3D character and bed of the ward; they stay empty until the ward has characters.
   const core::Reflectable* realPlayer = nullptr;
   const core::Reflectable* bed = nullptr;
-  int playerNumInCult = 0;
 
  private:
   core::Sequence LoadDeathSound();
@@ -123,7 +101,13 @@ class Player : public core::Behaviour {
   int DayNum() const;
   void HoldInSuddenDeath();
 
+  // A link of the record to another seated player, for scripts.
+  const Player* Link(rules::PlayerIndex player) const;
+  std::vector<const Player*> Links(const std::vector<rules::PlayerIndex>& players) const;
+
   SeatingTable* seating_ = nullptr;
+  rules::PlayerState own_;
+  rules::PlayerState* state_ = &own_;
 
   ui::Button* token_;
   std::shared_ptr<const ui::Picture> photo_;

@@ -17,7 +17,7 @@ void ShowAvatar(ui::Image& avatar, ui::Label& initial, const Player& player) {
   avatar.picture = player.photo();
   avatar.color = player.photo() ? ui::Color{1, 1, 1, 1} : player.token().color;
   initial.SetActive(!player.photo());
-  initial.text = Initial(player.playerName);
+  initial.text = Initial(player.state().playerName);
 }
 
 }  // namespace ww::local_game

@@ -2,7 +2,8 @@
 // passes on; after the last one the day starts.
 #include "local_game/gameplay_screens.h"
 #include "local_game/player_avatar.h"
-#include "local_game/rules.h"
+#include "local_game/team_colours.h"
+#include "rules/night.h"
 
 namespace ww::local_game {
 namespace {
@@ -13,9 +14,10 @@ const ui::Color kWildWord{1, 0, 0, 1};
 }  // namespace
 
 void GameplayManager::PlayerMeeting() {
-  markForKill = false;
-  if (playerTurn >= static_cast<int>(nightOrder.size())) {
-    if (day) {
+  // Those the night passes over are passed at once; their turns show nothing.
+  const rules::PlayerIndex turn = rules::TurnPlayer(state_);
+  if (turn == rules::kNobody) {
+    if (state_.day()) {
       EndRoleMeeting();
     } else {
       EndNightTurns();
@@ -30,16 +32,10 @@ void GameplayManager::PlayerMeeting() {
   s.okButton.SetActive(false);
   s.nightGuess.SetActive(false);
   AvatarConfirmButton();
-  Player& player = *nightOrder[static_cast<std::size_t>(playerTurn)];
-  if (player.skipPlayer) {
-    ++playerTurn;
-    PlayerMeeting();
-    SaveData(true);
-    return;
-  }
+  Player& player = *PlayerAt(turn);
   FillMeeting(player);
   PrepareRoleScreen(player);
-  if (!day) skipRoleScreen = true;
+  if (!state_.day()) skipRoleScreen = true;
   SaveData(true);
 }
 
@@ -57,10 +53,11 @@ void GameplayManager::FillMeeting(const Player& player) {
   ShowAvatar(s.showRoleAvatar, s.showRoleAvatarInitial, player);
   s.playerMeetingBackground.picture = player.photo();
   s.playerMeetingBackground.color = player.photo() ? ui::Color{0.35f, 0.35f, 0.35f, 1} : player.token().color;
-  s.playerMeetingAvatarNameText.text = s.showRoleAvatarNameText.text = player.playerName;
+  s.playerMeetingAvatarNameText.text = s.showRoleAvatarNameText.text = player.state().playerName;
   const std::string& yourTurn = Text("playerConfirmationString");
-  s.avatarConfirmButtonText.text = yourTurn + player.playerName;
-  s.holdToSeeRoleButtonText.text = yourTurn + player.playerName + "\n(" + Text("holdToSeeRoleString") + ")";
+  s.avatarConfirmButtonText.text = yourTurn + player.state().playerName;
+  s.holdToSeeRoleButtonText.text =
+      yourTurn + player.state().playerName + "\n(" + Text("holdToSeeRoleString") + ")";
   ShowMeetingTime();
 }
 
@@ -68,14 +65,15 @@ void GameplayManager::FillMeeting(const Player& player) {
 // tell the table which of the two is going on.
 void GameplayManager::ShowMeetingTime() {
   Screens& s = *screens_;
-  s.meetingNight.SetActive(!day);
-  s.nightHeaderText.text = day ? std::string() : Text("nightHeaderString") + " " + std::to_string(dayNum);
+  s.meetingNight.SetActive(!state_.day());
+  s.nightHeaderText.text =
+      state_.day() ? std::string() : Text("nightHeaderString") + " " + std::to_string(state_.dayNum);
 }
 
 void GameplayManager::PrepareRoleScreen(const Player& player) {
   Screens& s = *screens_;
-  s.roleDescriptionText.text = player.orientation;
-  if (player.goodOrientation) {
+  s.roleDescriptionText.text = player.state().orientation;
+  if (player.state().goodOrientation) {
     s.roleDescriptionText.color = kSaneWord;
     s.roleDescription.text = Text("saneRoleString");
     s.roleDescription.alignment = ui::Alignment::Top;
@@ -84,14 +82,14 @@ void GameplayManager::PrepareRoleScreen(const Player& player) {
   }
   s.roleDescription.text = Text("wildRoleString");
   s.roleDescription.alignment = ui::Alignment::Center;
-  if (numberOfCults < 2) {
+  if (state_.options.numberOfCults < 2) {
     s.roleDescriptionText.color = kWildWord;
     s.teamText.SetActive(false);
     return;
   }
-  s.roleDescriptionText.color = TeamWordColour(player.cultNumber);
-  s.teamText.color = TeamLabelColour(player.cultNumber);
-  s.teamText.text = "(" + Text(TeamColourString(player.cultNumber)) + " " + Text("teamString") + ")";
+  s.roleDescriptionText.color = TeamWordColour(player.state().cultNumber);
+  s.teamText.color = TeamLabelColour(player.state().cultNumber);
+  s.teamText.text = "(" + Text(TeamColourString(player.state().cultNumber)) + " " + Text("teamString") + ")";
   s.teamText.SetActive(true);
 }
 
@@ -114,11 +112,11 @@ core::Sequence GameplayManager::SkipNightRoles() {
 }
 
 void GameplayManager::PlayerMeetingOkButton() {
-  if (!day) {
+  if (!state_.day()) {
     NightGuess();
     return;
   }
-  ++playerTurn;
+  rules::PassMeetingTurn(state_);
   PlayerMeeting();
 }
 
@@ -135,7 +133,7 @@ void GameplayManager::EndRoleMeeting() {
   s.dayStart.SetActive(true);
   s.commonWordContent.rect.position.y = 0;
   s.startUp.SetActive(false);
-  nightGuessBool = false;
+  rules::EndRoleMeeting(state_);
   s.commonWordOtherText.text = DayText();
   SaveData(true);
 }
@@ -143,9 +141,9 @@ void GameplayManager::EndRoleMeeting() {
 std::string GameplayManager::DayText() const {
   const Screens& s = *screens_;
   const std::string sides = s.sanesDescriptionText.text + "\n" +
-                            Text(dayNum <= 1 ? "wildsDescriptionString1" : "wildsDescriptionString2") +
+                            Text(state_.dayNum <= 1 ? "wildsDescriptionString1" : "wildsDescriptionString2") +
                             "\n\n" + s.rulesText.text;
-  return dayNum <= 1 ? sides : Text("writeWordsDay2String") + "\n\n" + sides;
+  return state_.dayNum <= 1 ? sides : Text("writeWordsDay2String") + "\n\n" + sides;
 }
 
 }  // namespace ww::local_game

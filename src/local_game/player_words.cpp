@@ -17,12 +17,13 @@ void OnClick(ui::Widget& root, const std::string& name, std::function<void()> ha
 }  // namespace
 
 void Player::BindWordEdits(ui::Widget& token) {
+  const std::string& playerName = state().playerName;
   OnClick(token, "oneWordEdit:" + playerName, [this] { EditOneWord(); });
   OnClick(token, "editFirstWord:" + playerName, [this] { EditFirstWord(); });
   OnClick(token, "editSecondWord:" + playerName, [this] { EditSecondWord(); });
 }
 
-int Player::DayNum() const { return gameplayManager ? gameplayManager->dayNum : 1; }
+int Player::DayNum() const { return gameplayManager ? gameplayManager->state().dayNum : 1; }
 
 // From day 3 on the controls keep what they had, hidden since the night.
 void Player::ShowWordEditControls(bool voting) {
@@ -51,13 +52,15 @@ void Player::OpenWordEdit(bool first) {
   auto* keyboards = app().services().Find<services::Keyboard>();
   if (!keyboards) return;
   firstWordEdit = first;
-  keyboard = keyboards->Open(first ? firstWord : secondWord);
+  keyboard = keyboards->Open(first ? state().firstWord : state().secondWord);
 }
 
 // A cancelled edit changes nothing.
 void Player::CompleteWordEdit() {
   const auto handle = std::exchange(keyboard, nullptr);
   if (handle->status != services::KeyboardHandle::Status::Done) return;
+  std::string& firstWord = state().firstWord;
+  std::string& secondWord = state().secondWord;
   (firstWordEdit ? firstWord : secondWord) = handle->text;
   if (!wordsText) return;
   if (firstWord.empty()) {

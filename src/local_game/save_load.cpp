@@ -8,9 +8,9 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/player.h"
-#include "local_game/rules.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
+#include "rules/deal.h"
 
 namespace ww::local_game {
 namespace {
@@ -65,15 +65,10 @@ void RestoreShown(ui::Widget& element, const std::string& state) {
 }
 
 // Assignments into the lists a capture before left, so that their strings keep their storage.
-void AssignNames(std::vector<std::string>& names, const std::vector<Player*>& players) {
+void AssignNames(std::vector<std::string>& names, const std::vector<rules::PlayerIndex>& players,
+                 const rules::GameState& game) {
   names.resize(players.size());
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    if (players[i]) {
-      names[i] = players[i]->playerName;
-    } else {
-      names[i].clear();
-    }
-  }
+  for (std::size_t i = 0; i < players.size(); ++i) names[i] = game.at(players[i]).playerName;
 }
 
 template <class State>
@@ -140,45 +135,46 @@ bool SaveLoad::Write(bool autosave) {
 // then need no new storage.
 const roster::Slot& SaveLoad::Capture() {
   roster::Slot& slot = captured_;
-  slot.players.resize(gameplayManager->players.size());
+  const GameplayManager& g = *gameplayManager;
+  const rules::GameState& game = g.state();
+  slot.players.resize(g.players.size());
   for (std::size_t i = 0; i < slot.players.size(); ++i) {
-    const Player* p = gameplayManager->players[i];
+    const rules::PlayerState& p = game.players[i];
     SlotPlayer& s = slot.players[i];
-    s.playerName = p->playerName;
-    s.orientation = p->orientation;
-    s.cultNumber = p->cultNumber;
-    s.goodOrientation = p->goodOrientation;
-    s.alive = p->alive;
-    s.cultGuess = p->cultGuess;
-    s.markedForKill = p->markedForKill;
-    s.cultsGuessed = p->cultsGuessed;
-    s.suddenDeath = p->suddenDeath;
-    s.partnerGuessed = p->partnerGuessed;
-    if (p->playerMarkedForKill) {
-      s.playerMarkedForKill = p->playerMarkedForKill->playerName;
+    s.playerName = p.playerName;
+    s.orientation = p.orientation;
+    s.cultNumber = p.cultNumber;
+    s.goodOrientation = p.goodOrientation;
+    s.alive = p.alive;
+    s.cultGuess = p.cultGuess;
+    s.markedForKill = p.markedForKill;
+    s.cultsGuessed = p.cultsGuessed;
+    s.suddenDeath = p.suddenDeath;
+    s.partnerGuessed = p.partnerGuessed;
+    if (p.playerMarkedForKill != rules::kNobody) {
+      s.playerMarkedForKill = game.at(p.playerMarkedForKill).playerName;
     } else {
       s.playerMarkedForKill.clear();
     }
-    s.marked = p->marked;
-    s.marked2 = p->marked2;
-    s.marked3 = p->marked3;
-    s.markedByCultNum = p->markedByCultNum;
-    s.skipPlayer = p->skipPlayer;
-    AssignNames(s.partnerGuesses, p->partnerGuesses);
-    AssignNames(s.cultGuesses, p->cultGuesses);
-    AssignStates(s.ui, p->uiElements, PlayerState);
+    s.marked = p.marked;
+    s.marked2 = p.marked2;
+    s.marked3 = p.marked3;
+    s.markedByCultNum = p.markedByCultNum;
+    s.skipPlayer = p.skipPlayer;
+    AssignNames(s.partnerGuesses, p.partnerGuesses, game);
+    AssignNames(s.cultGuesses, p.cultGuesses, game);
+    AssignStates(s.ui, g.players[i]->uiElements, PlayerState);
   }
-  const GameplayManager& g = *gameplayManager;
   SlotController& c = slot.gameplayManager;
-  AssignNames(c.playersToKillFrom, g.playersToKillFrom);
-  c.playerTurn = g.playerTurn;
-  c.correctGuess = g.correctGuess;
-  c.dayNum = g.dayNum;
-  c.killPlayers = g.killPlayers;
-  c.nightGuessBool = g.nightGuessBool;
-  c.markForKill = g.markForKill;
-  c.day = g.day;
-  c.suddenDeathBool = g.suddenDeathBool;
+  AssignNames(c.playersToKillFrom, game.playersToKillFrom, game);
+  c.playerTurn = game.playerTurn;
+  c.correctGuess = game.correctGuess;
+  c.dayNum = game.dayNum;
+  c.killPlayers = game.killPlayers();
+  c.nightGuessBool = game.nightGuessBool;
+  c.markForKill = game.markForKill;
+  c.day = game.day();
+  c.suddenDeathBool = game.suddenDeathBool();
   AssignStates(c.ui, g.uiElements, ControllerState);
   return slot;
 }
@@ -209,10 +205,10 @@ std::optional<roster::Slot> SaveLoad::ReadChosenSlot(std::string& refusal) {
 // The slot's reader keeps every number in the range a game can reach; what is left is how the
 // numbers fit the slot's own table: a turn is a place in the night order.
 std::string SaveLoad::Implausible(const roster::Slot& slot) const {
-  static_assert(roster::kSlotSeats == kSeats && roster::kSlotTeams == kMaximumTeams,
+  static_assert(roster::kSlotSeats == rules::kSeats && roster::kSlotTeams == rules::kMaximumTeams,
                 "the slot's ranges are the table's");
   const SlotController& c = slot.gameplayManager;
-  if (static_cast<int>(slot.players.size()) < MinimumPlayers(1)) {
+  if (static_cast<int>(slot.players.size()) < rules::MinimumPlayers(1)) {
     return std::to_string(slot.players.size()) + " players are too few for a game";
   }
   if (c.playerTurn > static_cast<int>(slot.players.size())) {
@@ -229,9 +225,10 @@ std::string SaveLoad::Mismatch(const roster::Slot& slot) const {
            " are seated";
   }
   for (std::size_t i = 0; i < seated.size(); ++i) {
-    if (slot.players[i].playerName != seated[i]->playerName) {
+    const std::string& name = seated[i]->state().playerName;
+    if (slot.players[i].playerName != name) {
       return "place " + std::to_string(i + 1) + " is " + slot.players[i].playerName + " in the slot and " +
-             seated[i]->playerName + " at the table";
+             name + " at the table";
     }
   }
   return {};
@@ -241,6 +238,7 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
   for (std::size_t i = 0; i < slot.players.size(); ++i)
     ApplyPlayer(*gameplayManager->players[i], slot.players[i]);
   ApplyController(slot.gameplayManager);
+  RestorePhase(slot.gameplayManager);
   RestoreWords();
   RestoreTeamRecognition();
   RestoreFunniestCount();
@@ -250,31 +248,33 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
 }
 
 void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
-  player.playerName = saved.playerName;
-  player.orientation = saved.orientation;
-  player.cultNumber = saved.cultNumber;
-  const std::pair<bool Player::*, SlotFlag SlotPlayer::*> flags[] = {
-      {&Player::goodOrientation, &SlotPlayer::goodOrientation},
-      {&Player::alive, &SlotPlayer::alive},
-      {&Player::cultGuess, &SlotPlayer::cultGuess},
-      {&Player::markedForKill, &SlotPlayer::markedForKill},
-      {&Player::suddenDeath, &SlotPlayer::suddenDeath},
-      {&Player::partnerGuessed, &SlotPlayer::partnerGuessed},
-      {&Player::marked, &SlotPlayer::marked},
-      {&Player::marked2, &SlotPlayer::marked2},
-      {&Player::marked3, &SlotPlayer::marked3},
-      {&Player::skipPlayer, &SlotPlayer::skipPlayer}};
-  for (const auto& [field, flag] : flags) Restore(player.*field, saved.*flag);
-  player.cultsGuessed.insert(player.cultsGuessed.end(), saved.cultsGuessed.begin(), saved.cultsGuessed.end());
+  rules::PlayerState& p = player.state();
+  p.playerName = saved.playerName;
+  p.orientation = saved.orientation;
+  p.cultNumber = saved.cultNumber;
+  using rules::PlayerState;
+  const std::pair<bool PlayerState::*, SlotFlag SlotPlayer::*> flags[] = {
+      {&PlayerState::goodOrientation, &SlotPlayer::goodOrientation},
+      {&PlayerState::alive, &SlotPlayer::alive},
+      {&PlayerState::cultGuess, &SlotPlayer::cultGuess},
+      {&PlayerState::markedForKill, &SlotPlayer::markedForKill},
+      {&PlayerState::suddenDeath, &SlotPlayer::suddenDeath},
+      {&PlayerState::partnerGuessed, &SlotPlayer::partnerGuessed},
+      {&PlayerState::marked, &SlotPlayer::marked},
+      {&PlayerState::marked2, &SlotPlayer::marked2},
+      {&PlayerState::marked3, &SlotPlayer::marked3},
+      {&PlayerState::skipPlayer, &SlotPlayer::skipPlayer}};
+  for (const auto& [field, flag] : flags) Restore(p.*field, saved.*flag);
+  p.cultsGuessed.insert(p.cultsGuessed.end(), saved.cultsGuessed.begin(), saved.cultsGuessed.end());
   if (const auto victims = PlayersNamed(saved.playerMarkedForKill); !victims.empty()) {
-    player.playerMarkedForKill = victims.front();
+    p.playerMarkedForKill = victims.front();
   }
-  player.markedByCultNum = saved.markedByCultNum;
+  p.markedByCultNum = saved.markedByCultNum;
   for (const std::string& name : saved.partnerGuesses) {
-    for (Player* guessed : PlayersNamed(name)) player.partnerGuesses.push_back(guessed);
+    for (rules::PlayerIndex guessed : PlayersNamed(name)) p.partnerGuesses.push_back(guessed);
   }
   for (const std::string& name : saved.cultGuesses) {
-    for (Player* picked : PlayersNamed(name)) player.cultGuesses.push_back(picked);
+    for (rules::PlayerIndex picked : PlayersNamed(name)) p.cultGuesses.push_back(picked);
   }
   const std::size_t states = std::min(player.uiElements.size(), saved.ui.size());
   for (std::size_t k = 0; k < states; ++k) {
@@ -294,34 +294,63 @@ void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
 // the words written so far lost and the finalize button to end it.
 void SaveLoad::RestoreWords() {
   GameplayManager& g = *gameplayManager;
-  g.writeWordsBool = std::any_of(g.uiElements.begin(), g.uiElements.end(), [](const ui::Widget* element) {
-    return element->name() == "timer" && element->activeSelf;
-  });
-  if (g.writeWordsBool) return;
+  if (g.state().writeWordsBool()) return;
   for (Player* player : g.players) RestoreWords(*player);
+}
+
+bool SaveLoad::Shown(std::string_view panel) const {
+  const std::vector<ui::Widget*>& elements = gameplayManager->uiElements;
+  return std::any_of(elements.begin(), elements.end(), [&](const ui::Widget* element) {
+    return element->name() == panel && element->activeSelf;
+  });
+}
+
+// The slot keeps the flags the phase gives and the panels on screen, which together tell the phase;
+// it is restored as it was, not moved to. A flag the slot does not hold keeps the value a game
+// that has just started has.
+void SaveLoad::RestorePhase(const SlotController& saved) {
+  rules::GameState& game = gameplayManager->state();
+  using rules::Phase;
+  const bool day = saved.day.value_or(true);
+  game.endgameByDay = day;
+  if (saved.suddenDeathBool.value_or(false)) {
+    game.phase = Phase::SuddenDeath;
+  } else if (Shown("gameSummary")) {
+    game.phase = Phase::Summary;
+  } else if (!day) {
+    game.phase = Shown("nextDayStarts") || Shown("cultistsGuessSummary") ? Phase::NightReport : Phase::Night;
+  } else if (saved.killPlayers.value_or(false)) {
+    game.phase = Shown("accusation")    ? Phase::Accusation
+                 : Shown("voteSummary") ? Phase::VoteSummary
+                                        : Phase::DayVote;
+  } else if (Shown("timer")) {
+    game.phase = Phase::DayWords;
+  } else if (Shown("dayStart")) {
+    game.phase = Phase::Morning;
+  } else {
+    game.phase = Shown("playerMeeting") ? Phase::Meeting : Phase::CommonWord;
+  }
 }
 
 void SaveLoad::RestoreWords(Player& player) {
   if (!player.wordsText) return;
   const std::string& plate = player.wordsText->text;
   const std::size_t lineBreak = plate.find('\n');
-  player.firstWord = plate.substr(0, lineBreak);
-  player.secondWord = lineBreak == std::string::npos ? "" : plate.substr(lineBreak + 1);
+  player.state().firstWord = plate.substr(0, lineBreak);
+  player.state().secondWord = lineBreak == std::string::npos ? "" : plate.substr(lineBreak + 1);
 }
 
 void SaveLoad::ApplyController(const SlotController& saved) {
   GameplayManager& g = *gameplayManager;
-  g.playerTurn = saved.playerTurn;
-  g.dayNum = saved.dayNum;
-  const std::pair<bool GameplayManager::*, SlotFlag SlotController::*> flags[] = {
-      {&GameplayManager::correctGuess, &SlotController::correctGuess},
-      {&GameplayManager::killPlayers, &SlotController::killPlayers},
-      {&GameplayManager::nightGuessBool, &SlotController::nightGuessBool},
-      {&GameplayManager::markForKill, &SlotController::markForKill},
-      {&GameplayManager::day, &SlotController::day},
-      {&GameplayManager::suddenDeathBool, &SlotController::suddenDeathBool}};
-  for (const auto& [field, flag] : flags) Restore(g.*field, saved.*flag);
-  const bool nightPlayer = g.playerTurn < static_cast<int>(g.nightOrder.size());
+  rules::GameState& game = g.state();
+  game.playerTurn = saved.playerTurn;
+  game.dayNum = saved.dayNum;
+  const std::pair<bool rules::GameState::*, SlotFlag SlotController::*> flags[] = {
+      {&rules::GameState::correctGuess, &SlotController::correctGuess},
+      {&rules::GameState::nightGuessBool, &SlotController::nightGuessBool},
+      {&rules::GameState::markForKill, &SlotController::markForKill}};
+  for (const auto& [field, flag] : flags) Restore(game.*field, saved.*flag);
+  const bool nightPlayer = game.playerTurn < static_cast<int>(g.nightOrder.size());
   const std::size_t states = std::min(g.uiElements.size(), saved.ui.size());
   for (std::size_t i = 0; i < states; ++i) {
     ui::Widget& element = *g.uiElements[i];
@@ -336,7 +365,7 @@ void SaveLoad::ApplyController(const SlotController& saved) {
       case ui::WidgetKind::Image:
         if (nightPlayer) {
           static_cast<ui::Image&>(element).picture =
-              g.nightOrder[static_cast<std::size_t>(g.playerTurn)]->photo();
+              g.nightOrder[static_cast<std::size_t>(game.playerTurn)]->photo();
         }
         break;
       case ui::WidgetKind::Button:
@@ -353,14 +382,14 @@ void SaveLoad::ApplyController(const SlotController& saved) {
 // pair that had recognised each other can still kill after a load. The teams are the saved
 // game's, whatever the setup's selector offers now.
 void SaveLoad::RestoreTeamRecognition() {
-  GameplayManager& g = *gameplayManager;
+  rules::GameState& game = gameplayManager->state();
   int teams = 0;
-  for (const Player* player : g.players) teams = std::max(teams, player->cultNumber);
-  g.numberOfCults = teams;
-  g.cultistsGuesses.assign(static_cast<std::size_t>(teams), 0.0f);
-  for (const Player* player : g.players) {
-    if (player->cultNumber >= 1 && player->partnerGuessed) {
-      g.cultistsGuesses[static_cast<std::size_t>(player->cultNumber - 1)] += 0.5f;
+  for (const rules::PlayerState& player : game.players) teams = std::max(teams, player.cultNumber);
+  game.options.numberOfCults = teams;
+  game.cultistsGuesses.assign(static_cast<std::size_t>(teams), 0.0f);
+  for (const rules::PlayerState& player : game.players) {
+    if (player.cultNumber >= 1 && player.partnerGuessed) {
+      game.cultistsGuesses[static_cast<std::size_t>(player.cultNumber - 1)] += 0.5f;
     }
   }
 }
@@ -370,10 +399,10 @@ void SaveLoad::RestoreTeamRecognition() {
 // first night's, so the count, and the funniest player it names, are the live game's; later the
 // nights' picks can no longer be told apart and the count starts afresh.
 void SaveLoad::RestoreFunniestCount() {
-  const GameplayManager& g = *gameplayManager;
-  if (g.dayNum > 2 || (g.dayNum == 2 && !g.day)) return;
-  for (const Player* picker : g.players) {
-    for (Player* picked : picker->cultGuesses) ++picked->timesGuessed;
+  rules::GameState& game = gameplayManager->state();
+  if (game.dayNum > 2 || (game.dayNum == 2 && !game.day())) return;
+  for (const rules::PlayerState& picker : game.players) {
+    for (rules::PlayerIndex picked : picker.cultGuesses) ++game.at(picked).timesGuessed;
   }
 }
 
@@ -382,26 +411,30 @@ void SaveLoad::RestoreFunniestCount() {
 // the handshake offers.
 void SaveLoad::ShowChoiceMarkers() {
   const GameplayManager& g = *gameplayManager;
-  const bool turn = g.playerTurn < static_cast<int>(g.nightOrder.size());
-  const bool saneChooses = turn && g.nightOrder[static_cast<std::size_t>(g.playerTurn)]->goodOrientation;
+  const rules::GameState& game = g.state();
+  const bool turn = game.playerTurn < static_cast<int>(g.nightOrder.size());
+  const bool saneChooses =
+      turn && g.nightOrder[static_cast<std::size_t>(game.playerTurn)]->state().goodOrientation;
   for (Player* player : g.players) {
-    if (player->cover && !player->alive) {
+    const rules::PlayerState& p = player->state();
+    if (player->cover && !p.alive) {
       player->cover->SetActive(true);
       player->cover->color = g.blue;
     }
-    if (player->shocked) player->shocked->SetActive(!player->alive);
-    if (player->select) player->select->SetActive(g.markForKill && player->marked3);
-    if (player->clown) player->clown->SetActive(g.nightGuessBool && saneChooses && player->cultGuess);
-    const bool guessMark = g.nightGuessBool && !saneChooses && player->cultGuess;
+    if (player->shocked) player->shocked->SetActive(!p.alive);
+    if (player->select) player->select->SetActive(game.markForKill && p.marked3);
+    if (player->clown) player->clown->SetActive(game.nightGuessBool && saneChooses && p.cultGuess);
+    const bool guessMark = game.nightGuessBool && !saneChooses && p.cultGuess;
     if (player->handshake)
-      player->handshake->SetActive(guessMark || (g.suddenDeathBool && player->suddenDeath));
+      player->handshake->SetActive(guessMark || (game.suddenDeathBool() && p.suddenDeath));
   }
 }
 
-std::vector<Player*> SaveLoad::PlayersNamed(const std::string& name) const {
-  std::vector<Player*> named;
-  for (Player* player : gameplayManager->players) {
-    if (player->playerName == name) named.push_back(player);
+std::vector<rules::PlayerIndex> SaveLoad::PlayersNamed(const std::string& name) const {
+  std::vector<rules::PlayerIndex> named;
+  const std::vector<rules::PlayerState>& players = gameplayManager->state().players;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i].playerName == name) named.push_back(static_cast<rules::PlayerIndex>(i));
   }
   return named;
 }

@@ -9,6 +9,7 @@
 #include "platform/core/behaviour.h"
 #include "roster/load_game.h"
 #include "roster/save_slot.h"
+#include "rules/game_state.h"
 
 namespace ww::local_game {
 
@@ -50,12 +51,14 @@ class SaveLoad : public core::Behaviour {
   std::string Mismatch(const roster::Slot& slot) const;
   void ApplyPlayer(Player& player, const roster::SlotPlayer& saved);
   void ApplyController(const roster::SlotController& saved);
+  void RestorePhase(const roster::SlotController& saved);
+  bool Shown(std::string_view panel) const;
   void RestoreWords();
   void RestoreWords(Player& player);
   void RestoreTeamRecognition();
   void RestoreFunniestCount();
   void ShowChoiceMarkers();
-  std::vector<Player*> PlayersNamed(const std::string& name) const;
+  std::vector<rules::PlayerIndex> PlayersNamed(const std::string& name) const;
 
   bool autosaveDue_ = false;
   roster::Slot captured_;

@@ -27,8 +27,7 @@ AddScreen::AddScreen(ui::Canvas& canvas, ui::WidgetScope screen, std::string_vie
       cameraStream_(screen.Require<ui::Image>("cameraStream")),
       takePhotoButton_(screen.Require<ui::Button>(takePhotoButton)),
       loadingImageText_(screen.Require<ui::Label>("loadingImageText")),
-      cameraMessageText_(screen.Require<ui::Label>("cameraMessageText")),
-      loadingText_(loadingImageText_.text) {}
+      cameraMessageText_(screen.Require<ui::Label>("cameraMessageText")) {}
 
 void AddScreen::BindPhotoButtons() {
   // The main menu's add and edit screens each have their own photo buttons.
@@ -75,6 +74,8 @@ core::Sequence AddScreen::PickPhoto(services::ImageSource source) {
 
 core::Sequence AddScreen::LoadImage(std::string path) {
   const std::uint64_t load = ++loads_;
+  // The label holds the loading text in the player's language unless a message stands in it.
+  if (messages_ == 0) loadingText_ = loadingImageText_.text;
   loadingImageText_.text = loadingText_;
   loadingImageText_.SetActive(true);
   auto* http = app().services().Find<services::Http>();
@@ -106,10 +107,12 @@ core::Sequence AddScreen::LoadImage(std::string path) {
 
 core::Sequence AddScreen::ShowLoadMessage(std::string text) {
   const std::uint64_t load = loads_;
+  ++messages_;
   loadingImageText_.text = std::move(text);
   loadingImageText_.SetActive(true);
   co_await core::Seconds(kMessageSeconds);
   if (load == loads_) loadingImageText_.SetActive(false);
+  if (--messages_ == 0) loadingImageText_.text = loadingText_;
 }
 
 void AddScreen::ShowOn(ui::Image& target, const ui::Image& blank,

@@ -95,6 +95,7 @@ class AddScreen : public core::Behaviour {
   ui::Label& loadingImageText_;
   ui::Label& cameraMessageText_;
   std::string loadingText_;
+  int messages_ = 0;  // shown in the loading label now
   PlayerImages* playerImages_ = nullptr;
   services::HttpHandle request_;
   std::uint64_t shownFrame_ = 0;

@@ -8,13 +8,24 @@
 namespace ww::table {
 namespace {
 
-const ui::Color kLivingWords{1, 1, 0, 1};
-const ui::Color kDeadWords{127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1};
-const ui::Color kLivingText{0.1f, 0.1f, 0.12f, 1};
-const ui::Color kDeadText{1, 1, 1, 1};
+// A living player's column takes his card's colour, deepened towards the dark backdrop so that
+// a row of them does not glare; a dead player's is an opaque grey.
+const ui::Color kBackdrop{0.063f, 0.094f, 0.133f, 1};  // #101822
+constexpr float kCardShare = 0.55f;
+const ui::Color kDeadWords{0.29f, 0.31f, 0.35f, 1};
+const ui::Color kLivingText{0.957f, 0.937f, 0.886f, 1};  // #f4efe2
+const ui::Color kDeadText{0.78f, 0.8f, 0.84f, 1};
+
+ui::Color ColumnColour(const local_game::Player& player) {
+  if (!player.state().alive) return kDeadWords;
+  const ui::Color card = player.token().color;
+  const auto mix = [](float a, float b) { return a * kCardShare + b * (1 - kCardShare); };
+  return {mix(card.r, kBackdrop.r), mix(card.g, kBackdrop.g), mix(card.b, kBackdrop.b), 1};
+}
 
 std::string WordsOf(const local_game::Player& player) {
-  return player.secondWord.empty() ? player.firstWord : player.firstWord + ", " + player.secondWord;
+  return player.state().secondWord.empty() ? player.state().firstWord
+                                           : player.state().firstWord + ", " + player.state().secondWord;
 }
 
 }  // namespace
@@ -39,7 +50,7 @@ std::vector<local_game::Player*> MagnifiedOrder(const std::vector<local_game::Pl
   std::vector<local_game::Player*> row;
   for (bool living : {true, false}) {
     for (local_game::Player* player : order) {
-      if (player->alive == living) row.push_back(player);
+      if (player->state().alive == living) row.push_back(player);
     }
   }
   return row;
@@ -80,15 +91,15 @@ void MagnifiedView::Open(const std::vector<local_game::Player*>& order, bool sud
 
 void MagnifiedView::AddWordButton(local_game::Player& player, const MagnifiedGeometry& geometry,
                                   bool suddenDeath) {
-  auto& button =
-      dynamic_cast<ui::Button&>(canvas_.Instantiate("magnifiedWordButton", buttons_, player.playerName));
+  auto& button = dynamic_cast<ui::Button&>(
+      canvas_.Instantiate("magnifiedWordButton", buttons_, player.state().playerName));
   button.rect.size = MagnifiedButtonSize(geometry);
   button.rect.position = MagnifiedButtonPosition(geometry, player.token().rect.position.x);
-  button.color = player.alive ? kLivingWords : kDeadWords;
+  button.color = ColumnColour(player);
   for (const auto& child : button.children()) {
     if (auto* label = dynamic_cast<ui::Label*>(child.get())) {
       label->text = WordsOf(player);
-      label->color = player.alive ? kLivingText : kDeadText;
+      label->color = player.state().alive ? kLivingText : kDeadText;
     } else {
       // The hold areas of the sudden death.
       child->rect.size = {1080, geometry.a};

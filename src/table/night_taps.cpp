@@ -3,27 +3,22 @@
 #include "table/spawn_player.h"
 
 #include "platform/ui/widgets.h"
+#include "rules/night.h"
 #include "text/localization.h"
 
 namespace ww::table {
 
 using local_game::Player;
 
-// How one choice shows and holds its pick: the marker shown on the token, the flag that says the
-// token is the pick, every flag the pick sets, and the button that confirms it.
+// How one choice shows its pick: the rules' kind of pick, the marker shown on the token, and the
+// button that confirms it.
 struct SpawnPlayer::SingleChoice {
+  rules::Pick pick;
   ui::Image* Player::*marker;
-  bool Player::*held;
-  std::vector<bool Player::*> flags;
   ui::Button& button;
 };
 
 namespace {
-
-void Mark(Player& token, ui::Image* Player::*marker, const std::vector<bool Player::*>& flags, bool marked) {
-  for (bool Player::*flag : flags) token.*flag = marked;
-  if (ui::Image* shown = token.*marker) shown->SetActive(marked);
-}
 
 void Label(ui::Button& button, const std::string& text) {
   if (ui::Label* caption = ui::ChildLabel(button)) caption->text = text;
@@ -31,53 +26,52 @@ void Label(ui::Button& button, const std::string& text) {
 
 }  // namespace
 
-Player* SpawnPlayer::NightPlayer() const {
-  const auto& order = gameplayManager->nightOrder;
-  const int turn = gameplayManager->playerTurn;
-  return turn >= 0 && turn < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(turn)] : nullptr;
+// The night's open choice takes the tap; a tap that is not a pick of the guess or the swap stops there.
+void SpawnPlayer::TapInNight(Player& token) {
+  const rules::GameState& game = gameplayManager->state();
+  if (game.nightGuessBool && !TapNightGuess(token)) return;
+  if (game.funnySwap && !TapFunnySwap(token)) return;
+  if (game.markForKill) TapNightKill(token);
 }
 
 bool SpawnPlayer::TapNightGuess(Player& token) {
-  const Player* current = NightPlayer();
-  if (!current || &token == current) return false;
+  if (!MayPick(rules::Pick::Guess, token)) return false;
   // A SANE player marks the funniest player with a clown, a WILD player his partner with a handshake.
-  const bool sane = current->goodOrientation;
-  ChooseOne(token, {sane ? &Player::clown : &Player::handshake,
-                    &Player::cultGuess,
-                    {&Player::cultGuess},
+  const bool sane = gameplayManager->NightPlayer()->state().goodOrientation;
+  ChooseOne(token, {rules::Pick::Guess, sane ? &Player::clown : &Player::handshake,
                     sane ? nightGuessGuessButton_ : nightGuessSubmitButton_});
   return true;
 }
 
 bool SpawnPlayer::TapFunnySwap(Player& token) {
-  if (&token == NightPlayer() || !token.alive) return false;
-  ChooseOne(token, {&Player::clown, &Player::funnySwap, {&Player::funnySwap}, saneFunnySwapOkButton_});
+  if (!MayPick(rules::Pick::Swap, token)) return false;
+  ChooseOne(token, {rules::Pick::Swap, &Player::clown, saneFunnySwapOkButton_});
   return true;
 }
 
-// The pick still open in this choice is the one with `marked3`; a victim that a partner confirmed
-// earlier keeps his other flags, and must be as easy to mark as any other token.
 void SpawnPlayer::TapNightKill(Player& token) {
-  const Player* current = NightPlayer();
-  if (!current || !token.alive) return;
-  if (!gameplayManager->cultistsCanKillThemselves &&
-      (&token == current || token.cultNumber == current->cultNumber))
-    return;
-  ChooseOne(token, {&Player::select,
-                    &Player::marked3,
-                    {&Player::markedForKill, &Player::marked2, &Player::marked3},
-                    cultistsGuessResultButton_});
+  if (MayPick(rules::Pick::Victim, token))
+    ChooseOne(token, {rules::Pick::Victim, &Player::select, cultistsGuessResultButton_});
+}
+
+bool SpawnPlayer::MayPick(rules::Pick pick, const Player& token) const {
+  return rules::MayPick(gameplayManager->state(), pick, gameplayManager->IndexOf(&token));
+}
+
+void SpawnPlayer::Mark(Player& token, const SingleChoice& choice, bool marked) {
+  rules::MarkPick(gameplayManager->state(), choice.pick, gameplayManager->IndexOf(&token), marked);
+  if (ui::Image* shown = token.*choice.marker) shown->SetActive(marked);
 }
 
 void SpawnPlayer::ChooseOne(Player& token, const SingleChoice& choice) {
-  if (token.*choice.held) {
-    Mark(token, choice.marker, choice.flags, false);
+  if (token.state().*rules::HeldFlag(choice.pick)) {
+    Mark(token, choice, false);
     choice.button.interactable = false;
     Label(choice.button, localization_ ? localization_->Text("pickPlayerString") : std::string());
     return;
   }
-  if (lastPlayerSelected) Mark(*lastPlayerSelected, choice.marker, choice.flags, false);
-  Mark(token, choice.marker, choice.flags, true);
+  if (lastPlayerSelected) Mark(*lastPlayerSelected, choice, false);
+  Mark(token, choice, true);
   lastPlayerSelected = &token;
   choice.button.interactable = true;
   Label(choice.button, "OK");

@@ -17,19 +17,22 @@ PlayersMagnifiedButton::PlayersMagnifiedButton(ui::Button& button, local_game::P
 
 // Accusing closes the magnified view, and with it this button: nothing may follow the call.
 void PlayersMagnifiedButton::AccuseButton() {
-  if (gameplayManager->killPlayers) gameplayManager->AccusePlayer(*player);
+  const rules::Phase phase = gameplayManager->state().phase;
+  if (phase == rules::Phase::DayVote || phase == rules::Phase::Accusation)
+    gameplayManager->AccusePlayer(*player);
 }
 
 void PlayersMagnifiedButton::Update(float deltaTime) {
-  button_.interactable = player->alive;
+  button_.interactable = player->state().alive;
   const local_game::GameplayManager& manager = *gameplayManager;
-  if (suddenDeathBar) suddenDeathBar->SetActive(manager.suddenDeathBool);
-  if (!manager.suddenDeathBool || !player->alive || !suddenDeathClicked) return;
-  if (manager.handshake != manager.panic) {
-    Apply(manager.handshake ? &local_game::SeatingTable::Handshake : &local_game::SeatingTable::Panic);
+  if (suddenDeathBar) suddenDeathBar->SetActive(manager.state().suddenDeathBool());
+  if (!manager.state().suddenDeathBool() || !player->state().alive || !suddenDeathClicked) return;
+  if (manager.state().handshake != manager.state().panic) {
+    Apply(manager.state().handshake ? &local_game::SeatingTable::Handshake
+                                    : &local_game::SeatingTable::Panic);
     return;
   }
-  if (manager.handshake) return;
+  if (manager.state().handshake) return;
   time += deltaTime;
   if (time > kTapSeconds && suddenDeathBar) suddenDeathBar->fillAmount = time - kTapSeconds;
   if (time > kPanicSeconds) Apply(&local_game::SeatingTable::Panic);

@@ -56,6 +56,7 @@ void SpawnPlayer::Update() {
   if (pointer.pressedThisFrame) StartSequence(TapSequence());
   if (pointer.releasedThisFrame) Release(pointer.position);
   magnifiedView_.Update(static_cast<float>(app().clock().deltaTime));
+  LayOutSeatedTokens();
 }
 
 // The card or token under the press takes the drag, so the list does not scroll meanwhile.
@@ -70,7 +71,7 @@ core::Sequence SpawnPlayer::TapSequence() {
   const ui::PointerState& pointer = canvas_.pointer();
   if (!pointer.overWidget || !pointer.selected) co_return;
   if (PlayerToSpawn* card = CardOf(pointer.selected)) {
-    if (!card->seated() && gameplayManager->movePlayers) PickCard(*card);
+    if (!card->seated() && gameplayManager->state().movePlayers()) PickCard(*card);
   } else if (Player* token = TokenOf(pointer.selected)) {
     TapToken(*token);
   }
@@ -88,25 +89,42 @@ void SpawnPlayer::PickCard(PlayerToSpawn& card) {
   playerSelected = true;
 }
 
+// Every tap on a token reaches the choice of the phase the game is in.
 void SpawnPlayer::TapToken(Player& token) {
   selectedToken_ = &token;
   selectedCard_ = nullptr;
-  if (gameplayManager->movePlayers) {
-    movePlayer = true;
-    FreeOwnSeat(token);
-    token.token().sortingOrder = 1;
+  switch (gameplayManager->state().phase) {
+    case rules::Phase::Setup:
+      PickUpToken(token);
+      break;
+    case rules::Phase::DayWords:
+      gameplayManager->WriteOrEditWord();
+      break;
+    case rules::Phase::DayVote:
+    case rules::Phase::Accusation:
+    case rules::Phase::VoteSummary:
+      ToggleForLynching(token);
+      break;
+    case rules::Phase::Night:
+      TapInNight(token);
+      break;
+    case rules::Phase::SuddenDeath:
+      TapInSuddenDeath();
+      break;
+    default:
+      break;
   }
-  if (gameplayManager->writeWordsBool) gameplayManager->WriteOrEditWord();
-  if (gameplayManager->killPlayers && !ToggleForLynching(token)) return;
-  if (gameplayManager->nightGuessBool && !TapNightGuess(token)) return;
-  if (gameplayManager->funnySwap && !TapFunnySwap(token)) return;
-  if (gameplayManager->markForKill) TapNightKill(token);
-  TapInSuddenDeath();
 }
 
-// The day vote's selection; the dead cannot be chosen, and a tap on one stops there.
-bool SpawnPlayer::ToggleForLynching(Player& token) {
-  if (!token.alive) return false;
+void SpawnPlayer::PickUpToken(Player& token) {
+  movePlayer = true;
+  FreeOwnSeat(token);
+  token.token().sortingOrder = 1;
+}
+
+// The day vote's selection; the dead cannot be chosen.
+void SpawnPlayer::ToggleForLynching(Player& token) {
+  if (!token.state().alive) return;
   const auto it = std::find(playersForLynching.begin(), playersForLynching.end(), &token);
   const bool selected = it == playersForLynching.end();
   if (selected) {
@@ -116,13 +134,12 @@ bool SpawnPlayer::ToggleForLynching(Player& token) {
   }
   if (token.select) token.select->SetActive(selected);
   gameplayManager->SetVoteButtons(playersForLynching.size());
-  return true;
 }
 
 // With one of the two actions armed, a tap applies it; unarmed, the token's own hold decides.
 void SpawnPlayer::TapInSuddenDeath() {
-  if (!gameplayManager->suddenDeathBool || gameplayManager->handshake == gameplayManager->panic) return;
-  if (gameplayManager->handshake) {
+  if (gameplayManager->state().handshake == gameplayManager->state().panic) return;
+  if (gameplayManager->state().handshake) {
     Handshake();
   } else {
     Panic();
@@ -135,27 +152,11 @@ void SpawnPlayer::SelectPlayer(Player& player) {
 }
 
 void SpawnPlayer::Handshake() {
-  Player* player = selectedToken_;
-  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
-  player->suddenDeath = !player->suddenDeath;
-  if (player->handshake) player->handshake->SetActive(player->suddenDeath);
-  if (player->suddenDeath) gameplayManager->DetermineWinner(false);
+  if (selectedToken_) gameplayManager->ToggleHandshake(*selectedToken_);
 }
 
 void SpawnPlayer::Panic() {
-  Player* player = selectedToken_;
-  if (!player || !player->alive || !gameplayManager->suddenDeathBool) return;
-  player->alive = false;
-  player->panicked = true;
-  // A player who is out takes his handshake offer with him.
-  player->suddenDeath = false;
-  if (player->handshake) player->handshake->SetActive(false);
-  if (player->select) player->select->SetActive(false);
-  if (player->cover) {
-    player->cover->SetActive(true);
-    player->cover->color = gameplayManager->blue;
-  }
-  gameplayManager->DetermineWinner(true);
+  if (selectedToken_) gameplayManager->PlayerPanics(*selectedToken_);
 }
 
 Player& SpawnPlayer::CreateToken(PlayerToSpawn& card) {
@@ -198,7 +199,7 @@ void SpawnPlayer::DropCard(ui::Vec2 point) {
     return;
   }
   cardOfToken_[&token]->MarkSeated(true);
-  gameplayManager->players.push_back(&token);
+  gameplayManager->SeatPlayer(token);
   gameplayManager->RefreshStartButton();
 }
 
@@ -241,7 +242,7 @@ void SpawnPlayer::Unseat(Player& token) {
     it->second->MarkSeated(false);
     cardOfToken_.erase(it);
   }
-  std::erase(gameplayManager->players, &token);
+  gameplayManager->UnseatPlayer(token);
   std::erase(playersForLynching, &token);
   for (Player** link : {&lastPlayerSelected, &selectedToken_, &currentPlayer}) {
     if (*link == &token) *link = nullptr;
@@ -329,7 +330,7 @@ ui::Vec2 SpawnPlayer::UnseatPoint() const { return seatingList_.WorldCenter(); }
 
 const core::Reflectable* SpawnPlayer::SeatedPlayer(std::string_view player) const {
   for (const Player* token : gameplayManager->players) {
-    if (token->playerName == player && token->currentSeat) return token;
+    if (token->state().playerName == player && token->currentSeat) return token;
   }
   return nullptr;
 }
@@ -349,7 +350,8 @@ void SpawnPlayer::Reflect(core::Fields& fields) const {
       .Add("playersToSpawn", cards)
       .Add("currentPlayer", currentPlayer)
       .Add("snapPoints", seats)
-      .Add("playersForLynching", playersForLynching);
+      .Add("playersForLynching", playersForLynching)
+      .Add("coveredSeats", CoveredSeats());
 }
 
 }  // namespace ww::table

@@ -16,6 +16,7 @@
 #include "platform/ui/canvas.h"
 #include "roster/player_to_spawn.h"
 #include "roster/scroll_players.h"
+#include "rules/night.h"
 #include "table/magnified_view.h"
 
 namespace ww::table {
@@ -76,14 +77,17 @@ class SpawnPlayer : public core::Behaviour,
   core::Sequence TapSequence();
   void PickCard(roster::PlayerToSpawn& card);
   void TapToken(local_game::Player& token);
-  bool ToggleForLynching(local_game::Player& token);
+  void PickUpToken(local_game::Player& token);
+  void ToggleForLynching(local_game::Player& token);
+  void TapInNight(local_game::Player& token);
   // The night's single choices; false stops the tap.
   struct SingleChoice;
   bool TapNightGuess(local_game::Player& token);
   bool TapFunnySwap(local_game::Player& token);
   void TapNightKill(local_game::Player& token);
   void ChooseOne(local_game::Player& token, const SingleChoice& choice);
-  local_game::Player* NightPlayer() const;
+  bool MayPick(rules::Pick pick, const local_game::Player& token) const;
+  void Mark(local_game::Player& token, const SingleChoice& choice, bool marked);
   void TapInSuddenDeath();
   local_game::Player& CreateToken(roster::PlayerToSpawn& card);
   void FollowPointer(const ui::PointerEvent& event);
@@ -95,6 +99,11 @@ class SpawnPlayer : public core::Behaviour,
   void FreeOwnSeat(local_game::Player& token);
   void Unseat(local_game::Player& token);
   void SeatFromFile(roster::PlayerToSpawn& card, local_game::SnapPoint& seat);
+  // Sizes the cards on the table and places their word plates so that no seat covers another.
+  void LayOutSeatedTokens();
+  // Where something shown of one seat on the table covers something of another, as
+  // "words:ANA covers token:BELA" lines; empty when every seat is clear of the others.
+  std::string CoveredSeats() const;
   local_game::SnapPoint* NearestFreeSeat(ui::Vec2 position);
   ui::Vec2 ToParent(ui::Vec2 canvasPoint) const;
   bool OverList(const local_game::Player& token) const;

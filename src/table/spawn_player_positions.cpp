@@ -12,7 +12,7 @@ namespace ww::table {
 void SpawnPlayer::SavePositions() {
   std::vector<SeatEntry> entries;
   for (const local_game::Player* token : gameplayManager->players) {
-    if (token->currentSeat) entries.push_back({token->playerName, token->currentSeat->seatNum});
+    if (token->currentSeat) entries.push_back({token->state().playerName, token->currentSeat->seatNum});
   }
   if (!app().Get<services::Storage>().Write(kSeatFileName, WriteSeatFile(entries))) {
     Log(std::string("cannot write ") + kSeatFileName);
@@ -46,7 +46,7 @@ void SpawnPlayer::SeatFromFile(roster::PlayerToSpawn& card, local_game::SnapPoin
   local_game::Player& token = CreateToken(card);
   SeatOn(token, seat);
   card.MarkSeated(true);
-  gameplayManager->players.push_back(&token);
+  gameplayManager->SeatPlayer(token);
 }
 
 // The nearest free seat wins, even with a taken one nearer; on an exact tie the later seat.

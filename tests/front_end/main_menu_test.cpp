@@ -19,6 +19,8 @@ struct BatteryCase {
   std::optional<std::string> colour;  // none: the bar keeps its colour
 };
 
+void PrintTo(const BatteryCase& c, std::ostream* out) { *out << "level " << c.level; }
+
 class BatteryBands : public ::testing::TestWithParam<BatteryCase> {};
 
 TEST_P(BatteryBands, RoundsTheLevelAndPicksTheBand) {
@@ -85,7 +87,15 @@ TEST_F(MainMenuTest, ExitPanelQuits) {
   EXPECT_TRUE(app.quitRequested());
 }
 
+// A slot that reads as a saved game goes to the local game, which checks it against its table.
+constexpr const char* kReadableSlot =
+    "<SaveData><Players><Player><PlayerName>ANA</PlayerName><CultNumber>0</CultNumber>"
+    "<MarkedByCultNum>0</MarkedByCultNum></Player></Players><GameplayManager><PlayerTurn>0</PlayerTurn>"
+    "<DayNum>1</DayNum><Day>True</Day></GameplayManager></SaveData>";
+
 TEST_F(MainMenuTest, LoadButtonsHandTheSlotOverAndLoadTheLocalGame) {
+  ASSERT_TRUE(storage().Write("save.xml", kReadableSlot));
+  ASSERT_TRUE(storage().Write("autosave.xml", kReadableSlot));
   OpenMenu();
   Click("loadGameButton");
   Click("LoadSaveButton");
@@ -97,6 +107,28 @@ TEST_F(MainMenuTest, LoadButtonsHandTheSlotOverAndLoadTheLocalGame) {
   Click("LoadAutosaveButton");
   EXPECT_TRUE(loadGame().load);
   EXPECT_TRUE(loadGame().autosave);
+}
+
+// An empty or unreadable slot is named in the load panel, which stays; the menu stays too.
+TEST_F(MainMenuTest, AnEmptyOrBrokenSlotIsNamedInTheLoadPanel) {
+  ASSERT_TRUE(storage().Write("autosave.xml", "<SaveData><Players>"));
+  OpenMenu();
+  Click("loadGameButton");
+  const auto& message = Widget<ui::Label>("loadOptionsMessageText");
+  for (const char* slot : {"LoadSaveButton", "LoadAutosaveButton"}) {
+    Click(slot);
+    EXPECT_EQ(app.scene()->name(), "MainMenu") << slot;
+    EXPECT_FALSE(loadGame().load) << slot;
+    EXPECT_TRUE(Widget<ui::Panel>("loadOptions").ActiveInHierarchy()) << slot;
+    EXPECT_TRUE(message.ActiveInHierarchy()) << slot;
+  }
+  EXPECT_TRUE(message.text.starts_with("The game in this slot is damaged")) << message.text;
+  Click("LoadSaveButton");
+  EXPECT_TRUE(message.text.starts_with("There is no game in this slot")) << message.text;
+  // Opened again, the panel starts without the message.
+  Click("loadBackButton");
+  Click("loadGameButton");
+  EXPECT_FALSE(message.ActiveInHierarchy());
 }
 
 TEST_F(MainMenuTest, RestartClearsAPendingLoadAndShowsTheBarBeforeTheLocalGame) {
@@ -122,6 +154,11 @@ struct StoredChoice {
   int cultsShown;
   int cultsStored;
 };
+
+void PrintTo(const StoredChoice& c, std::ostream* out) {
+  *out << "language " << (c.language ? std::to_string(*c.language) : "unset") << " teams "
+       << (c.cults ? std::to_string(*c.cults) : "unset");
+}
 
 class SettingsStart : public MainMenuTest, public ::testing::WithParamInterface<StoredChoice> {};
 

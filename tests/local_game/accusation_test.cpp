@@ -1,27 +1,20 @@
-// The accusation's numbers: the votes that shock the accused, and the size and place of each
-// voter's button in the row across the lower half of the screen.
+// The accusation's row of vote buttons: the size and place of each voter's button across the lower
+// half of the screen.
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "local_game/accusation_items.h"
 
 namespace ww::local_game {
 namespace {
 
-TEST(VotesNeeded, MoreThanHalfOfTheLivingTheAccusedIncluded) {
-  struct Case {
-    int living;
-    int needed;
-  };
-  for (const auto& [living, needed] :
-       {Case{3, 2}, Case{4, 3}, Case{5, 3}, Case{6, 4}, Case{7, 4}, Case{8, 5}, Case{16, 9}}) {
-    EXPECT_EQ(VotesNeeded(living), needed) << living << " living";
-  }
-}
-
 struct RowCase {
   int living;
   float width;  // 1620 / V - (5 L div V), V = L - 1 voters
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.living << " living"; }
 
 class VoteButtonRow : public testing::TestWithParam<RowCase> {};
 

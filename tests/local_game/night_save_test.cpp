@@ -33,6 +33,15 @@ expect cultistsGuessResultButton.interactable == true
 click SaveGameButton
 )");
   }
+
+  // The save slot just written equals the committed one of that name in golden/.
+  void ExpectCommittedSlot(const char* name) {
+    const std::string slot = device->app.Get<services::Storage>().Read("save.xml").value_or("");
+    const std::filesystem::path golden =
+        std::filesystem::path(WW_SOURCE_DIR) / "tests/local_game/golden" / name;
+    if (std::getenv("WW_UPDATE_GOLDEN")) WriteFile(golden, slot);
+    EXPECT_EQ(slot, services::ReadWholeFile(golden).value_or("")) << "the committed slot is " << golden;
+  }
 };
 
 TEST_F(NightSave, AVictimChoiceSavedAtNightIsOpenAgainInANewAppAndThePairStillKills) {
@@ -99,11 +108,73 @@ expect player:EDIT.alive == false
 // the committed slot.
 TEST_F(NightSave, TheSlotOfTheVictimChoiceIsTheCommittedOne) {
   ASSERT_NO_FATAL_FAILURE(SaveInTheVictimChoice());
-  const std::string slot = device->app.Get<services::Storage>().Read("save.xml").value_or("");
-  const std::filesystem::path golden =
-      std::filesystem::path(WW_SOURCE_DIR) / "tests/local_game/golden/night_victim_choice.xml";
-  if (std::getenv("WW_UPDATE_GOLDEN")) WriteFile(golden, slot);
-  EXPECT_EQ(slot, services::ReadWholeFile(golden).value_or("")) << "the committed slot is " << golden;
+  ExpectCommittedSlot("night_victim_choice.xml");
+}
+
+// A second night saved by hand in the victim choice of the pair's second member: the day's words on
+// two lines, a player shocked by day, two nights of funniest picks, a wrong and then a right partner
+// guess, and a victim already confirmed by the first member. Byte for byte the committed slot, as the
+// victim choice's above.
+TEST_F(NightSave, TheSlotOfASecondNightIsTheCommittedOne) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  Play(R"(click StartTimerButton
+tap ANA
+type "orchard"
+tap BELA
+type "pie"
+tap CILI
+type "cider"
+tap DANI
+type "core"
+tap EDIT
+type "tree"
+click timerSkipButton
+click EqualVotesButton
+click VoteSummaryOkButton
+)" + Pick("DANI") +
+       R"(hold showRoleButton 1.1
+tap DANI
+click nightGuessSubmitButton
+click cultistsGuessResultButton
+hold showRoleButton 1.1
+tap ANA
+click nightGuessSubmitButton
+click cultistsGuessResultButton
+)" + Pick("EDIT") +
+       Pick("DANI") + R"(click NextDayStartsOkButton
+click CultistsAttemptSummaryOkButton
+expect GameplayManager.dayNum == 2
+click StartTimerButton
+tap ANA
+type "seed"
+tap BELA
+type "crust"
+tap CILI
+type "press"
+tap DANI
+type "stalk"
+tap EDIT
+type "bark"
+click timerSkipButton
+tap EDIT
+click killPlayerButton
+click VoteSummaryOkButton
+)" + Pick("BELA") +
+       R"(hold showRoleButton 1.1
+tap CILI
+click nightGuessSubmitButton
+tap DANI
+click cultistsGuessResultButton
+hold showRoleButton 1.1
+tap BELA
+click nightGuessSubmitButton
+expect GameplayManager.cultistsGuesses[0] == 1
+tap ANA
+expect player:DANI.marked == true
+expect player:EDIT.alive == false
+click SaveGameButton
+)");
+  ExpectCommittedSlot("second_night.xml");
 }
 
 // What a player sees of the night's choice panels: which are shown, which buttons can be pressed,

@@ -78,7 +78,7 @@ class SavedGames : public ::testing::Test {
 
   static Player& Named(GameplayManager& manager, const std::string& name) {
     for (Player* player : manager.players) {
-      if (player->playerName == name) return *player;
+      if (player->state().playerName == name) return *player;
     }
     throw std::runtime_error("nobody named " + name);
   }
@@ -97,7 +97,7 @@ class SavedGames : public ::testing::Test {
 std::vector<Player*> Team(GameplayManager& manager, int team) {
   std::vector<Player*> members;
   for (Player* player : manager.nightOrder) {
-    if (player->cultNumber == team) members.push_back(player);
+    if (player->state().cultNumber == team) members.push_back(player);
   }
   return members;
 }
@@ -110,29 +110,29 @@ void PlayIntoTheNight(Device& device, GameplayManager& manager) {
   ASSERT_EQ(Team(manager, 1).size(), 2u);
   ASSERT_EQ(Team(manager, 2).size(), 2u);
   manager.ChangeCommonWordOkButton();
-  manager.day = false;
-  manager.playerTurn = 2;
-  manager.nightGuessBool = true;
-  manager.markForKill = true;
-  manager.correctGuess = true;
+  manager.state().phase = rules::Phase::Night;
+  manager.state().playerTurn = 2;
+  manager.state().nightGuessBool = true;
+  manager.state().markForKill = true;
+  manager.state().correctGuess = true;
   const std::vector<Player*> team1 = Team(manager, 1);
-  team1[0]->partnerGuessed = team1[1]->partnerGuessed = true;
-  team1[0]->partnerGuesses = {team1[1]};
-  team1[1]->playerMarkedForKill = manager.nightOrder[5];
-  team1[1]->markedByCultNum = 1;
-  manager.nightOrder[5]->marked = manager.nightOrder[5]->marked3 = true;
+  team1[0]->state().partnerGuessed = team1[1]->state().partnerGuessed = true;
+  team1[0]->state().partnerGuesses = {manager.IndexOf(team1[1])};
+  team1[1]->state().playerMarkedForKill = manager.IndexOf(manager.nightOrder[5]);
+  team1[1]->state().markedByCultNum = 1;
+  manager.nightOrder[5]->state().marked = manager.nightOrder[5]->state().marked3 = true;
   manager.nightOrder[0]->wordsText->text = "APPLE\nPEAR";
   manager.nightOrder[1]->wordsText->text = "\nFIG";
   manager.nightOrder[2]->wordsText->text = "PLUM";
   Player& guesser = *Team(manager, 2).front();
-  guesser.partnerGuessed = true;
-  guesser.partnerGuesses = {team1[0], manager.nightOrder[0]};
+  guesser.state().partnerGuessed = true;
+  guesser.state().partnerGuesses = {manager.IndexOf(team1[0]), manager.IndexOf(manager.nightOrder[0])};
   for (Player* p : manager.nightOrder) {
-    if (p->goodOrientation) {
-      p->cultGuesses = {team1[0]};
-      p->cultsGuessed = {1};
-      p->alive = false;
-      p->skipPlayer = true;
+    if (p->state().goodOrientation) {
+      p->state().cultGuesses = {manager.IndexOf(team1[0])};
+      p->state().cultsGuessed = {1};
+      p->state().alive = false;
+      p->state().skipPlayer = true;
       break;
     }
   }
@@ -144,19 +144,25 @@ void PlayIntoTheNight(Device& device, GameplayManager& manager) {
   manager.SaveData(false);
 }
 
-std::vector<std::string> Names(const std::vector<Player*>& players) {
+std::vector<std::string> Names(const GameplayManager& manager,
+                               const std::vector<rules::PlayerIndex>& players) {
   std::vector<std::string> names;
-  for (const Player* p : players) names.push_back(p->playerName);
+  for (rules::PlayerIndex p : players) names.push_back(manager.state().at(p).playerName);
   return names;
+}
+
+std::string VictimOf(const GameplayManager& manager, const Player& player) {
+  const rules::PlayerIndex victim = player.state().playerMarkedForKill;
+  return victim == rules::kNobody ? "" : manager.state().at(victim).playerName;
 }
 
 // Two steps and a save from the menu inside one frame.
 core::Sequence TwoStepsAndAMenuSave(GameplayManager& manager, services::Storage& storage,
                                     std::string& saved) {
   co_await core::NextFrame();
-  manager.dayNum = 7;
+  manager.state().dayNum = 7;
   manager.SaveData(true);
-  manager.dayNum = 8;
+  manager.state().dayNum = 8;
   manager.SaveData(true);
   manager.SaveData(false);
   saved = storage.Read("save.xml").value_or("");
@@ -192,19 +198,19 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
     ASSERT_EQ(manager.players.size(), 6u);
     ASSERT_NO_FATAL_FAILURE(PlayIntoTheNight(*device, manager));
     for (Player* p : manager.players) {
-      saved[p->playerName] = {p->orientation,
-                              p->cultNumber,
-                              p->goodOrientation,
-                              p->alive,
-                              p->partnerGuessed,
-                              p->marked,
-                              p->marked3,
-                              p->skipPlayer,
-                              Names(p->partnerGuesses),
-                              Names(p->cultGuesses),
-                              p->cultsGuessed,
-                              p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "",
-                              p->markedByCultNum};
+      saved[p->state().playerName] = {p->state().orientation,
+                                      p->state().cultNumber,
+                                      p->state().goodOrientation,
+                                      p->state().alive,
+                                      p->state().partnerGuessed,
+                                      p->state().marked,
+                                      p->state().marked3,
+                                      p->state().skipPlayer,
+                                      Names(manager, p->state().partnerGuesses),
+                                      Names(manager, p->state().cultGuesses),
+                                      p->state().cultsGuessed,
+                                      VictimOf(manager, *p),
+                                      p->state().markedByCultNum};
     }
     autosave = Slot(*device, "autosave.xml");
     ASSERT_FALSE(autosave.empty());
@@ -216,44 +222,44 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
   GameplayManager& manager = Open(*device, /*loadAutosave=*/false);
   ASSERT_EQ(manager.players.size(), 6u);
   for (Player* p : manager.players) {
-    SCOPED_TRACE(p->playerName);
-    const Kept& k = saved.at(p->playerName);
-    EXPECT_EQ(p->orientation, k.orientation);
-    EXPECT_EQ(p->cultNumber, k.cultNumber);
-    EXPECT_EQ(p->goodOrientation, k.goodOrientation);
-    EXPECT_EQ(p->alive, k.alive);
-    EXPECT_EQ(p->partnerGuessed, k.partnerGuessed);
-    EXPECT_EQ(p->marked, k.marked);
-    EXPECT_EQ(p->marked3, k.marked3);
-    EXPECT_EQ(p->skipPlayer, k.skipPlayer);
-    EXPECT_EQ(Names(p->partnerGuesses), k.partnerGuesses);
-    EXPECT_EQ(Names(p->cultGuesses), k.cultGuesses);
-    EXPECT_EQ(p->cultsGuessed, k.cultsGuessed);
-    EXPECT_EQ(p->playerMarkedForKill ? p->playerMarkedForKill->playerName : "", k.victim);
-    EXPECT_EQ(p->markedByCultNum, k.markedByCultNum);
+    SCOPED_TRACE(p->state().playerName);
+    const Kept& k = saved.at(p->state().playerName);
+    EXPECT_EQ(p->state().orientation, k.orientation);
+    EXPECT_EQ(p->state().cultNumber, k.cultNumber);
+    EXPECT_EQ(p->state().goodOrientation, k.goodOrientation);
+    EXPECT_EQ(p->state().alive, k.alive);
+    EXPECT_EQ(p->state().partnerGuessed, k.partnerGuessed);
+    EXPECT_EQ(p->state().marked, k.marked);
+    EXPECT_EQ(p->state().marked3, k.marked3);
+    EXPECT_EQ(p->state().skipPlayer, k.skipPlayer);
+    EXPECT_EQ(Names(manager, p->state().partnerGuesses), k.partnerGuesses);
+    EXPECT_EQ(Names(manager, p->state().cultGuesses), k.cultGuesses);
+    EXPECT_EQ(p->state().cultsGuessed, k.cultsGuessed);
+    EXPECT_EQ(VictimOf(manager, *p), k.victim);
+    EXPECT_EQ(p->state().markedByCultNum, k.markedByCultNum);
     EXPECT_EQ(p->cover->activeSelf, !k.alive);
     EXPECT_EQ(p->shocked->activeSelf, !k.alive);
     EXPECT_EQ(p->select->activeSelf, k.marked3);
   }
-  EXPECT_FALSE(manager.day);
-  EXPECT_FALSE(manager.movePlayers);
-  EXPECT_TRUE(manager.nightGuessBool);
-  EXPECT_TRUE(manager.markForKill);
-  EXPECT_TRUE(manager.correctGuess);
-  EXPECT_EQ(manager.playerTurn, 2);
+  EXPECT_FALSE(manager.state().day());
+  EXPECT_FALSE(manager.state().movePlayers());
+  EXPECT_TRUE(manager.state().nightGuessBool);
+  EXPECT_TRUE(manager.state().markForKill);
+  EXPECT_TRUE(manager.state().correctGuess);
+  EXPECT_EQ(manager.state().playerTurn, 2);
   EXPECT_TRUE(Widget(*device, "nightGuess").activeSelf);
   EXPECT_FALSE(Widget(*device, "playerMeeting").activeSelf);
   EXPECT_FALSE(Widget(*device, "startUp").activeSelf);
   EXPECT_EQ(static_cast<ui::Label&>(Widget(*device, "nightGuessText")).text, "Who is your partner?");
   EXPECT_TRUE(static_cast<ui::Button&>(Widget(*device, "nightGuessSubmitButton")).interactable);
   // Team 1 recognised each other on both sides, team 2 on one: one team can still kill.
-  EXPECT_EQ(manager.cultistsGuesses, (std::vector<float>{1, 0.5f}));
-  EXPECT_EQ(manager.numberOfCults, 2);
+  EXPECT_EQ(manager.state().cultistsGuesses, (std::vector<float>{1, 0.5f}));
+  EXPECT_EQ(manager.state().options.numberOfCults, 2);
   // The words come back from the word plates, for the magnified view and the edits.
   const std::pair<std::string, std::string> words[] = {{"APPLE", "PEAR"}, {"", "FIG"}, {"PLUM", ""}};
   for (std::size_t i = 0; i < std::size(words); ++i) {
-    EXPECT_EQ(manager.nightOrder[i]->firstWord, words[i].first);
-    EXPECT_EQ(manager.nightOrder[i]->secondWord, words[i].second);
+    EXPECT_EQ(manager.nightOrder[i]->state().firstWord, words[i].first);
+    EXPECT_EQ(manager.nightOrder[i]->state().secondWord, words[i].second);
   }
   EXPECT_EQ(Slot(*device, "autosave.xml"), autosave);
 }
@@ -266,15 +272,16 @@ TEST_F(SavedGames, ACommaInANameSplitsItOnTheWayBack) {
     auto device = NewDevice(names);
     GameplayManager& manager = Open(*device);
     manager.StartGame();
-    Named(manager, "ANA").partnerGuesses = {&Named(manager, "KIS,PISTA"), &Named(manager, "CILI")};
+    Named(manager, "ANA").state().partnerGuesses = {manager.IndexOf(&Named(manager, "KIS,PISTA")),
+                                                    manager.IndexOf(&Named(manager, "CILI"))};
     manager.SaveData(false);
     EXPECT_NE(Slot(*device, "save.xml").find("<PartnerGuesses>KIS,PISTA,CILI</PartnerGuesses>"),
               std::string::npos);
   }
   auto device = NewDevice(names);
   GameplayManager& manager = Open(*device, false);
-  ASSERT_FALSE(manager.movePlayers);
-  EXPECT_EQ(Names(Named(manager, "ANA").partnerGuesses), (std::vector<std::string>{"CILI"}));
+  ASSERT_FALSE(manager.state().movePlayers());
+  EXPECT_EQ(Names(manager, Named(manager, "ANA").state().partnerGuesses), (std::vector<std::string>{"CILI"}));
 }
 
 // A slot that reads as XML but cannot belong to a game is refused before anything starts: the
@@ -317,7 +324,7 @@ TEST_F(SavedGames, ASlotNoGameCouldHaveWrittenLeavesTheSetup) {
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
       return line.starts_with("save.xml cannot be loaded");
     }));
-    EXPECT_TRUE(manager.movePlayers);
+    EXPECT_TRUE(manager.state().movePlayers());
     EXPECT_TRUE(manager.nightOrder.empty());
     EXPECT_FALSE(device->app.FindAs<roster::LoadGame>(roster::LoadGame::kObjectName)->load);
     EXPECT_TRUE(Widget(*device, "popup").activeSelf);
@@ -358,8 +365,8 @@ TEST_F(SavedGames, ASlotOutlivesAWriterKilledInTheMiddleOfASave) {
   }
   auto device = NewDevice();
   GameplayManager& manager = Open(*device, false);
-  EXPECT_FALSE(manager.movePlayers);
-  EXPECT_EQ(manager.playerTurn, 2);
+  EXPECT_FALSE(manager.state().movePlayers());
+  EXPECT_EQ(manager.state().playerTurn, 2);
   EXPECT_TRUE(Widget(*device, "nightGuess").activeSelf);
 }
 

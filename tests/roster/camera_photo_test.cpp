@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/headless/scripted_camera.h"
 
 namespace ww::roster {
@@ -16,6 +18,8 @@ struct CropCase {
   int height;
   SquareCrop expected;
 };
+
+void PrintTo(const CropCase& c, std::ostream* out) { *out << c.what << " " << c.width << "x" << c.height; }
 
 SquareCrop LocalGameOnFullScreenFrame(int width, int height) {
   return ScreenSquare(width, height, width, height);

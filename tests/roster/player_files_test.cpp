@@ -2,6 +2,8 @@
 // different names never share a photo.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 
@@ -16,6 +18,8 @@ struct StemCase {
   std::string name;
   std::string stem;
 };
+
+void PrintTo(const StemCase& c, std::ostream* out) { *out << "name " << c.name; }
 
 class Stem : public ::testing::TestWithParam<StemCase> {};
 

@@ -56,6 +56,10 @@ struct RenameCase {
   std::uint8_t entryRed;    // the entry's photo: red Ana or blue Bob
 };
 
+void PrintTo(const RenameCase& c, std::ostream* out) {
+  *out << (c.newPhoto ? "with a new photo" : "without a new photo");
+}
+
 class RenameAnaToBob : public Library, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(RenameAnaToBob, MovesTheKeysAndLeavesAnasFiles) {
@@ -132,6 +136,8 @@ struct BadPhoto {
   const char* what;
   std::function<std::string(const std::filesystem::path& data)> picture;  // the stored picture key
 };
+
+void PrintTo(const BadPhoto& c, std::ostream* out) { *out << c.what; }
 
 class BadPhotos : public Library, public ::testing::WithParamInterface<BadPhoto> {};
 

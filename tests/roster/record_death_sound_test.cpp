@@ -51,6 +51,10 @@ struct ClipCase {
   double heardSeconds;  // the tone reaches this far into the file, then silence
 };
 
+void PrintTo(const ClipCase& c, std::ostream* out) {
+  *out << c.channels << " channels held " << c.heldSeconds << " s";
+}
+
 class WavFiles : public Recorder, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(WavFiles, AreTenSecondsWithTheRecordingFollowedBySilence) {

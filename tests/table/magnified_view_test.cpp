@@ -2,6 +2,8 @@
 // and its word button stand, and living players before the dead.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "table/magnified_view.h"
 
 namespace ww::table {
@@ -12,6 +14,8 @@ struct RowCase {
   float a;  // 1500 / players - (75 div players)
   float g;  // a + (50 div players)
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.players << " players"; }
 
 class MagnifiedRow : public testing::TestWithParam<RowCase> {};
 

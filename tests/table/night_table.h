@@ -47,7 +47,7 @@ class NightTable : public ::testing::Test {
   }
   local_game::Player& Seated(const char* name) const {
     for (local_game::Player* player : Manager().nightOrder) {
-      if (player->playerName == name) return *player;
+      if (player->state().playerName == name) return *player;
     }
     throw std::runtime_error(std::string("nobody seated as ") + name);
   }
@@ -76,8 +76,8 @@ click letsGoButton
 click ChangeCommonWordOkButton
 )");
     for (int turn = 0; turn < 5; ++turn) Play("hold showRoleButton 1.1\nclick okButton\n");
-    ASSERT_EQ(Seated("BELA").orientation, "LIME");
-    ASSERT_EQ(Seated("CILI").orientation, "LIME");
+    ASSERT_EQ(Seated("BELA").state().orientation, "LIME");
+    ASSERT_EQ(Seated("CILI").state().orientation, "LIME");
   }
 
   // What the day and the closing of its vote summary leave: the day's panels and the night report
@@ -87,9 +87,9 @@ click ChangeCommonWordOkButton
     for (const char* panel : {"dayStart", "voting", "cultistsGuessSummary"})
       canvas.Require<ui::Widget>(panel).SetActive(false);
     local_game::GameplayManager& manager = Manager();
-    for (local_game::Player* player : manager.nightOrder) player->timesGuessed = 0;
-    manager.day = false;
-    manager.playerTurn = 0;
+    for (local_game::Player* player : manager.nightOrder) player->state().timesGuessed = 0;
+    manager.state().phase = rules::Phase::Night;
+    manager.state().playerTurn = 0;
     manager.PlayerMeeting();
     Play("frames 1\n");
   }

@@ -78,8 +78,8 @@ TEST_F(NightAtTheTable, TwoDifferentVictimsLoseOneOfThemAtRandom) {
   StartGame(0);
   StartNight();
   Play(Pass() + PairFindsItself("DANI", "EDIT") + Pass() + Pass() + "click NextDayStartsOkButton\n");
-  EXPECT_NE(Seated("DANI").alive, Seated("EDIT").alive);
-  EXPECT_EQ(Manager().playersKilledByCultists.size(), 1u);
+  EXPECT_NE(Seated("DANI").state().alive, Seated("EDIT").state().alive);
+  EXPECT_EQ(Manager().state().playersKilledByCultists.size(), 1u);
 }
 
 TEST_F(NightAtTheTable, AHalfRecognisedTeamKillsNobodyAndIsOutAfterTheSecondNight) {
@@ -243,8 +243,8 @@ expect cultistsGuessResultText.text == "The partners recognised each other.\nDAN
 TEST_F(NightAtTheTable, FiveWhoLoseTwoOnTheFirstDayPlayOnWithoutShocks) {
   StartGame(0);
   // The first day's vote shocked two SANE players at once.
-  Seated("ANA").alive = false;
-  Seated("DANI").alive = false;
+  Seated("ANA").state().alive = false;
+  Seated("DANI").state().alive = false;
   StartNight();
   Play(Pass() + R"(hold showRoleButton 1.1
 tap CILI

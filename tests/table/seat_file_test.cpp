@@ -2,6 +2,8 @@
 // bounded log line of what a reading left out.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "table/seat_file.h"
 
 namespace ww::table {
@@ -13,6 +15,8 @@ struct ReadCase {
   std::vector<SeatEntry> entries;
   std::size_t problems;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class SeatFileRead : public testing::TestWithParam<ReadCase> {};
 

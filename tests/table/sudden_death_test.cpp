@@ -2,6 +2,8 @@
 // the armed buttons, the summary a decision leads to, and a sudden death loaded from a slot.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "local_game/gameplay_manager.h"
 #include "local_game/gameplay_screens.h"
 #include "platform/services/prefs.h"
@@ -58,15 +60,16 @@ class SuddenDeath : public ContentFixture {
   }
 
   void DealRoles() {
-    manager->movePlayers = false;
+    manager->state().phase = rules::Phase::DayVote;
     manager->nightOrder = manager->players;
+    manager->state().nightOrder = {0, 1, 2, 3};
     for (Player* player : manager->nightOrder) {
-      const bool wild = player->playerName == "BELA" || player->playerName == "CILI";
-      player->goodOrientation = !wild;
-      player->cultNumber = wild ? 1 : 0;
-      player->orientation = wild ? "PLUM" : "SANE";
+      const bool wild = player->state().playerName == "BELA" || player->state().playerName == "CILI";
+      player->state().goodOrientation = !wild;
+      player->state().cultNumber = wild ? 1 : 0;
+      player->state().orientation = wild ? "PLUM" : "SANE";
     }
-    At("DANI").alive = false;
+    At("DANI").state().alive = false;
   }
 
   void Frames(int count) {
@@ -74,7 +77,7 @@ class SuddenDeath : public ContentFixture {
   }
   Player& At(std::string_view name) {
     for (Player* player : manager->players) {
-      if (player->playerName == name) return *player;
+      if (player->state().playerName == name) return *player;
     }
     throw std::runtime_error("no player " + std::string(name));
   }
@@ -106,8 +109,8 @@ class SuddenDeath : public ContentFixture {
 };
 
 TEST_F(SuddenDeath, BeginsWithTheActionPanelAndThePlayersInIt) {
-  EXPECT_TRUE(manager->suddenDeathBool);
-  EXPECT_FALSE(manager->killPlayers);
+  EXPECT_TRUE(manager->state().suddenDeathBool());
+  EXPECT_FALSE(manager->state().killPlayers());
   EXPECT_TRUE(Widget("suddenDeath").activeSelf);
   EXPECT_FALSE(Widget("magnifyDayVoteButtons").activeSelf);
   EXPECT_TRUE(Widget("magnifySuddenDeathButtons").activeSelf);
@@ -127,7 +130,7 @@ TEST_F(SuddenDeath, ALoadedSuddenDeathOffersItsOwnMagnifiedButtons) {
   Frames(3);
   manager = device->app.FindAs<GameplayManager>(GameplayManager::kObjectName);
   canvas = device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
-  ASSERT_TRUE(manager->suddenDeathBool);
+  ASSERT_TRUE(manager->state().suddenDeathBool());
   EXPECT_TRUE(Widget("suddenDeath").activeSelf);
   EXPECT_FALSE(Widget("magnifyDayVoteButtons").activeSelf);
   EXPECT_TRUE(Widget("magnifySuddenDeathButtons").activeSelf);
@@ -155,21 +158,21 @@ class Gesture : public SuddenDeath, public ::testing::WithParamInterface<Surface
 
 TEST_P(Gesture, AShortTapOffersAHandshakeAndASecondWithdrawsIt) {
   Hold(On("ANA"), 0.1);
-  EXPECT_TRUE(At("ANA").suddenDeath);
+  EXPECT_TRUE(At("ANA").state().suddenDeath);
   EXPECT_TRUE(At("ANA").handshake->activeSelf);
   EXPECT_FALSE(Widget("gameSummary").activeSelf);
   Hold(On("ANA"), 0.1);
-  EXPECT_FALSE(At("ANA").suddenDeath);
+  EXPECT_FALSE(At("ANA").state().suddenDeath);
   EXPECT_FALSE(At("ANA").handshake->activeSelf);
 }
 
 TEST_P(Gesture, AHalfSecondHoldWithdrawsEveryOffer) {
   Hold(On("ANA"), 0.1);
   Hold(On("BELA"), 0.5);
-  EXPECT_FALSE(At("ANA").suddenDeath);
+  EXPECT_FALSE(At("ANA").state().suddenDeath);
   EXPECT_FALSE(At("ANA").handshake->activeSelf);
-  EXPECT_FALSE(At("BELA").suddenDeath);
-  EXPECT_TRUE(At("BELA").alive);
+  EXPECT_FALSE(At("BELA").state().suddenDeath);
+  EXPECT_TRUE(At("BELA").state().alive);
 }
 
 TEST_P(Gesture, HoldingPanicsOnceOnePointTwoSecondsHavePassed) {
@@ -177,11 +180,11 @@ TEST_P(Gesture, HoldingPanicsOnceOnePointTwoSecondsHavePassed) {
   ui::Image& bar = Bar("ANA");
   Press(held);
   Frames(60);
-  EXPECT_TRUE(At("ANA").alive);
+  EXPECT_TRUE(At("ANA").state().alive);
   EXPECT_GT(bar.fillAmount, 0.7f);
   Frames(12);
-  EXPECT_FALSE(At("ANA").alive);
-  EXPECT_TRUE(At("ANA").panicked);
+  EXPECT_FALSE(At("ANA").state().alive);
+  EXPECT_TRUE(At("ANA").state().panicked);
   EXPECT_EQ(bar.fillAmount, 0);
   Frames(18);
   Release(held);
@@ -201,30 +204,30 @@ TEST_P(Gesture, AnArmedHandshakeTakesATapAtOnceAndNoHoldFillsTheBar) {
   Press(held);
   Frames(89);
   EXPECT_EQ(Bar("ANA").fillAmount, 0);
-  EXPECT_TRUE(At("ANA").alive);
-  EXPECT_TRUE(At("ANA").suddenDeath);
+  EXPECT_TRUE(At("ANA").state().alive);
+  EXPECT_TRUE(At("ANA").state().suddenDeath);
   Release(held);
-  EXPECT_TRUE(At("ANA").suddenDeath);
+  EXPECT_TRUE(At("ANA").state().suddenDeath);
 }
 
 TEST_P(Gesture, AnArmedPanicTakesATapAtOnceAndWithdrawsTheOffers) {
   Hold(On("BELA"), 0.1);
   Click("panicButtonUI");
-  EXPECT_FALSE(At("BELA").suddenDeath);
+  EXPECT_FALSE(At("BELA").state().suddenDeath);
   EXPECT_EQ(CaptionOf(Widget<ui::Button>("panicButtonUI")).text, "Tap one");
   EXPECT_EQ(CaptionOf(Widget<ui::Button>("handshakeButtonUI")).text, "Handshake");
   Hold(On("BELA"), 0.1);
   // BELA panicked with his partner and a SANE player alive: the SANE side wins.
-  EXPECT_FALSE(At("BELA").alive);
+  EXPECT_FALSE(At("BELA").state().alive);
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, "SANE wins");
 }
 
 TEST_P(Gesture, TheDeadTakeNoGesture) {
   Hold(On("DANI"), 0.1);
-  EXPECT_FALSE(At("DANI").suddenDeath);
+  EXPECT_FALSE(At("DANI").state().suddenDeath);
   Click("panicButtonUI");
   Hold(On("DANI"), 0.1);
-  EXPECT_FALSE(At("DANI").panicked);
+  EXPECT_FALSE(At("DANI").state().panicked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, Gesture, ::testing::Values(Surface::Token, Surface::MagnifiedButton),
@@ -234,14 +237,14 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, Gesture, ::testing::Values(Surface::Token, Su
 
 TEST_F(SuddenDeath, AHandshakeWithAWildPlayerEndsTheGameWithTheRolesShown) {
   core::LogRecorder log(device->app.log());
-  At("CILI").timesGuessed = 2;
+  At("CILI").state().timesGuessed = 2;
   Hold(At("ANA").token(), 0.1);
   Hold(At("CILI").token(), 0.1);
   EXPECT_TRUE(log.Contains("handshake"));
   EXPECT_TRUE(log.Contains("handshaken cult win"));
-  EXPECT_EQ(manager->firstHandshakePlayer, &At("ANA"));
-  EXPECT_EQ(manager->secondHandshakePlayer, &At("CILI"));
-  EXPECT_FALSE(manager->suddenDeathBool);
+  EXPECT_EQ(manager->PlayerAt(manager->state().firstHandshakePlayer), &At("ANA"));
+  EXPECT_EQ(manager->PlayerAt(manager->state().secondHandshakePlayer), &At("CILI"));
+  EXPECT_FALSE(manager->state().suddenDeathBool());
   EXPECT_FALSE(Widget("suddenDeath").activeSelf);
   EXPECT_TRUE(Widget("gameSummary").activeSelf);
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, "Team PLUM wins\nFunniest: CILI");
@@ -263,11 +266,11 @@ TEST_F(SuddenDeath, AHandshakeWithAWildPlayerEndsTheGameWithTheRolesShown) {
 }
 
 TEST_F(SuddenDeath, AWildPanicBesideTwoSaneLetsThemPlayOn) {
-  At("DANI").alive = true;
-  At("CILI").alive = false;
+  At("DANI").state().alive = true;
+  At("CILI").state().alive = false;
   Click("panicButtonUI");
   Hold(At("BELA").token(), 0.1);
-  EXPECT_TRUE(manager->suddenDeathBool);
+  EXPECT_TRUE(manager->state().suddenDeathBool());
   EXPECT_EQ(Widget<ui::Label>("suddenDeathText").text, "BELA panicked");
   EXPECT_FALSE(Widget("gameSummary").activeSelf);
   // The two SANE players shake hands and win.
@@ -281,7 +284,7 @@ TEST_F(SuddenDeath, AWildPanicBesideTwoSaneLetsThemPlayOn) {
 
 TEST_F(SuddenDeath, TwoPartnersLeftWinAsTheSuddenDeathBegins) {
   core::LogRecorder log(device->app.log());
-  At("ANA").alive = false;
+  At("ANA").state().alive = false;
   manager->BeginSuddenDeath(false);
   EXPECT_TRUE(log.Contains("this cult wins"));
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, "Team PLUM wins");
@@ -294,18 +297,21 @@ struct LastCase {
   std::vector<const char*> winners;
 };
 
+void PrintTo(const LastCase& c, std::ostream* out) { *out << c.survivor << " left"; }
+
 class LastPlayer : public SuddenDeath, public ::testing::WithParamInterface<LastCase> {};
 
 TEST_P(LastPlayer, WinsForHisSide) {
-  for (Player* player : manager->nightOrder) player->alive = player->playerName == GetParam().survivor;
+  for (Player* player : manager->nightOrder)
+    player->state().alive = player->state().playerName == GetParam().survivor;
   manager->LastPlayerSideWins();
   EXPECT_EQ(Widget<ui::Label>("outcomeText").text, GetParam().outcome);
   for (Player* player : manager->nightOrder) {
     const auto& winners = GetParam().winners;
     const bool won = std::find_if(winners.begin(), winners.end(), [&](const char* name) {
-                       return player->playerName == name;
+                       return player->state().playerName == name;
                      }) != winners.end();
-    EXPECT_EQ(player->winner->activeSelf, won) << player->playerName;
+    EXPECT_EQ(player->winner->activeSelf, won) << player->state().playerName;
   }
 }
 

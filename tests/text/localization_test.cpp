@@ -2,6 +2,8 @@
 // stored dictionary selects, and every key of every table reaching a real field.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/codec/utf8.h"
 #include "platform/headless/scripted_device.h"
 #include "platform/services/prefs.h"
@@ -10,6 +12,14 @@
 #include "text/language_file.h"
 #include "text_scene_fixture.h"
 
+namespace ww::text {
+// Failures and test names show the scene, not the bytes of the value.
+void PrintTo(SceneKind kind, std::ostream* out) {
+  const char* names[] = {"main menu", "local game", "online game"};
+  *out << names[static_cast<int>(kind)];
+}
+}  // namespace ww::text
+
 namespace ww::testing {
 namespace {
 
@@ -17,6 +27,8 @@ struct NormaliseCase {
   const char* written;
   const char* shown;
 };
+
+void PrintTo(const NormaliseCase& c, std::ostream* out) { *out << "written as " << c.written; }
 
 class Normalising : public ::testing::TestWithParam<NormaliseCase> {};
 
@@ -72,6 +84,8 @@ struct SceneFieldCase {
   std::vector<std::pair<std::string, std::string>> widgets;  // widget, text shown
   std::vector<std::pair<std::string, std::string>> held;     // held string, text held
 };
+
+void PrintTo(const SceneFieldCase& c, std::ostream* out) { *out << c.scene << " " << c.key; }
 
 class KeyPerScene : public TextTable, public ::testing::WithParamInterface<SceneFieldCase> {};
 
@@ -148,6 +162,8 @@ TEST_F(TextTable, UnreadableLanguageFileStillLetsTheSceneLoad) {
   EXPECT_TRUE(log.Contains("language file english.xml cannot be read; the scene keeps its built-in texts"));
 }
 
+constexpr const char* kSceneNames[] = {"MainMenu", "Gameplay", "OnlineGameplay"};
+
 // Every key of a scene's table, given the text "<key>!", must show up in every field it names.
 class EveryKey : public TextTable, public ::testing::WithParamInterface<text::SceneKind> {};
 
@@ -159,8 +175,7 @@ TEST_P(EveryKey, ReachesARealFieldOfItsScene) {
   }
   auto device = Offline(strings);
   device->app.Get<services::Prefs>().SetInt("language", 16);
-  const char* scenes[] = {"MainMenu", "Gameplay", "OnlineGameplay"};
-  ASSERT_TRUE(device->Open(scenes[static_cast<int>(kind)]));
+  ASSERT_TRUE(device->Open(kSceneNames[static_cast<int>(kind)]));
   auto* canvas = device->app.FindAs<ui::Canvas>(ui::Canvas::kObjectName);
   const core::Fields fields = core::FieldsOf(*device->localization());
   for (const auto& target : text::KeyTargets(kind)) {
@@ -174,8 +189,10 @@ TEST_P(EveryKey, ReachesARealFieldOfItsScene) {
       case text::KeyTarget::Kind::Group: {
         const auto widgets = canvas->FindAll(field);
         ASSERT_FALSE(widgets.empty()) << field;
-        for (ui::Widget* widget : widgets)
-          EXPECT_EQ(dynamic_cast<ui::Label&>(*widget).text, expected) << field;
+        for (ui::Widget* widget : widgets) {
+          const auto* input = dynamic_cast<ui::InputField*>(widget);
+          EXPECT_EQ(input ? input->placeholder : dynamic_cast<ui::Label&>(*widget).text, expected) << field;
+        }
         break;
       }
       case text::KeyTarget::Kind::Option: {

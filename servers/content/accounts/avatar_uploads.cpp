@@ -1,11 +1,7 @@
 // The scripts of the avatar store, the statistics and the realtime ticket.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-
 #include "platform/codec/jpeg.h"
 #include "platform/codec/wav.h"
+#include "servers/common/atomic_file.h"
 #include "servers/common/realtime_ticket.h"
 #include "servers/content/accounts/account_scripts.h"
 #include "servers/content/accounts/script_fields.h"
@@ -42,25 +38,6 @@ std::optional<ScriptReply> RefuseMedia(Media media, const std::string& bytes) {
   return std::nullopt;
 }
 
-// Written beside its final name and renamed over it, so that a reader sees the old or the new file.
-bool WriteAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  static std::atomic<unsigned> serial{0};
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  const auto temporary =
-      path.string() + ".ww-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written =
-      ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ScriptReply AccountScripts::SavePicture(const ScriptRequest& request) {
@@ -80,7 +57,7 @@ ScriptReply AccountScripts::SaveMedia(const ScriptRequest& request, Media media)
   if (file == request.files.end()) return Refuse(400, std::string("missing file ") + rule.fileField);
   if (auto refused = RefuseMedia(media, file->second.bytes)) return *refused;
   const auto path = avatarStore_ / (StorePath(std::to_string(id)) + rule.extension);
-  if (!WriteAtomically(path, file->second.bytes)) return Refuse(503, "cannot store the file");
+  if (!server::WriteAtomically(path, file->second.bytes)) return Refuse(503, "cannot store the file");
   store_.SetMedia(id, media, true);
   return Reply(rule.saved);
 }

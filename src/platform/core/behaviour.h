@@ -30,6 +30,8 @@ class Behaviour : public Reflectable {
 
   const std::string& name() const { return name_; }
   App& app() const { return *app_; }
+  // Whether the behaviour has joined an App yet (app() is only valid then).
+  bool InApp() const { return app_ != nullptr; }
   Scene& scene() const { return *scene_; }
 
   bool enabled = true;

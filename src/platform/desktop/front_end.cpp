@@ -55,17 +55,14 @@ std::optional<DesktopKeyboard::Key> EditingKey(const SDL_Keysym& key) {
 
 FrontEnd::FrontEnd(core::App& app)
     : app_(app),
-      fonts_(app.log()),
-      shaper_(fonts_),
-      glyphs_(fonts_, atlas_),
+      typesetter_(shaping::InstallTypesetter(app)),
+      glyphs_(typesetter_.fonts(), atlas_),
       sprites_(atlas_, app.log()),
-      text_(shaper_, glyphs_, sprites_, atlas_.pageSize()),
+      text_(typesetter_.shaper(), glyphs_, sprites_, atlas_.pageSize()),
       widgets_(sprites_, text_, atlas_.pageSize(), app.log()),
       overlay_(sprites_, text_, atlas_.pageSize()),
       keyboard_(FindKeyboard(app)),
-      input_(keyboard_, overlay_) {
-  fonts_.AddDefaultFamilies();
-}
+      input_(keyboard_, overlay_) {}
 
 FrontEnd::~FrontEnd() {
   app_.SetDrawHook(nullptr);

@@ -11,7 +11,6 @@
 #include "platform/core/app.h"
 #include "platform/desktop/atlas.h"
 #include "platform/desktop/draw_list.h"
-#include "platform/desktop/font_set.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/glyph_cache.h"
 #include "platform/desktop/input_router.h"
@@ -19,8 +18,8 @@
 #include "platform/desktop/sdl_window.h"
 #include "platform/desktop/sprite_sheet.h"
 #include "platform/desktop/text_painter.h"
-#include "platform/desktop/text_shaper.h"
 #include "platform/desktop/widget_painter.h"
+#include "platform/shaping/typesetter.h"
 
 union SDL_Event;
 
@@ -63,8 +62,7 @@ class FrontEnd {
   std::unique_ptr<SdlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;
   Atlas atlas_;
-  FontSet fonts_;
-  TextShaper shaper_;
+  shaping::Typesetter& typesetter_;
   GlyphCache glyphs_;
   SpriteSheet sprites_;
   TextPainter text_;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "platform/desktop/atlas.h"
-#include "platform/desktop/font_set.h"
+#include "platform/shaping/font_set.h"
 
 namespace ww::desktop {
 
@@ -20,7 +20,7 @@ class GlyphCache {
  public:
   static constexpr int kMaxPixelSize = 320;
 
-  GlyphCache(FontSet& fonts, Atlas& atlas) : fonts_(fonts), atlas_(atlas) {}
+  GlyphCache(shaping::FontSet& fonts, Atlas& atlas) : fonts_(fonts), atlas_(atlas) {}
 
   // pixelSize is clamped to 1 … kMaxPixelSize; larger text is drawn scaled up. A glyph that finds
   // no room in the atlas comes back blank until the next Refresh.
@@ -32,7 +32,7 @@ class GlyphCache {
  private:
   GlyphImage Rasterise(int face, std::uint32_t glyph, int pixelSize);
 
-  FontSet& fonts_;
+  shaping::FontSet& fonts_;
   Atlas& atlas_;
   std::unordered_map<std::uint64_t, GlyphImage> glyphs_;
   bool full_ = false;

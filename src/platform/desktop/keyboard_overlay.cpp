@@ -46,12 +46,12 @@ KeyboardOverlay::Shown KeyboardOverlay::Compose(const TextEditor& editor) {
   return shown;
 }
 
-const TextLayout& KeyboardOverlay::Layout(const std::string& text) {
+const shaping::TextLayout& KeyboardOverlay::Layout(const std::string& text) {
   const LocalRect box = TextBox();
   return text_.LayoutPlain(text, {kFontSize, ui::Alignment::Left, false, {box.width, box.height}});
 }
 
-float KeyboardOverlay::Scroll(const TextLayout& layout, std::uint32_t caret) const {
+float KeyboardOverlay::Scroll(const shaping::TextLayout& layout, std::uint32_t caret) const {
   const float x = layout.CaretPosition(caret).x;
   return std::max(0.0f, x - (TextBox().width - 8));
 }
@@ -61,7 +61,7 @@ void KeyboardOverlay::Press(DesktopKeyboard& keyboard, ui::Vec2 point) {
   if (Inside(kCancel, point)) return keyboard.Cancel();
   if (!Inside(kField, point) || !keyboard.editor().composition().empty()) return;
   const std::string& text = keyboard.editor().text();
-  const TextLayout& layout = Layout(text);
+  const shaping::TextLayout& layout = Layout(text);
   const float x = point.x - TextBox().x + Scroll(layout, Compose(keyboard.editor()).caret);
   std::uint32_t best = 0;
   for (std::uint32_t i = 0, count = Codepoints(text); i <= count; ++i) {
@@ -79,7 +79,7 @@ void KeyboardOverlay::Sprite(DrawList& list, std::string_view name, LocalRect re
 void KeyboardOverlay::Button(DrawList& list, LocalRect rect, std::string_view caption, ui::Color face,
                              ui::Color ink, float pixelsPerUnit) {
   Sprite(list, "button", rect, face);
-  const TextStyle style{40, ui::Alignment::Center, false, {rect.width, rect.height - 6}};
+  const shaping::TextStyle style{40, ui::Alignment::Center, false, {rect.width, rect.height - 6}};
   text_.Draw(list, text_.Layout(caption, style), ui::Affine{}, {rect.x, rect.y, rect.width, rect.height - 6},
              ink, pixelsPerUnit);
 }
@@ -97,7 +97,7 @@ void KeyboardOverlay::Paint(const DesktopKeyboard& keyboard, DrawList& list, flo
   Button(list, kDone, "Done", palette::kAccent, {1, 1, 1, 1}, pixelsPerUnit);
 
   const Shown shown = Compose(keyboard.editor());
-  const TextLayout& layout = Layout(shown.text);
+  const shaping::TextLayout& layout = Layout(shown.text);
   const LocalRect box = TextBox();
   const float scroll = Scroll(layout, shown.compositionEnd);
   const LocalRect placed{box.x - scroll, box.y, box.width, box.height};

@@ -40,8 +40,8 @@ class KeyboardOverlay {
     std::uint32_t compositionEnd = 0;
   };
   static Shown Compose(const TextEditor& editor);
-  const TextLayout& Layout(const std::string& text);
-  float Scroll(const TextLayout& layout, std::uint32_t caret) const;
+  const shaping::TextLayout& Layout(const std::string& text);
+  float Scroll(const shaping::TextLayout& layout, std::uint32_t caret) const;
 
   const SpriteSheet& sprites_;
   TextPainter& text_;

@@ -18,6 +18,16 @@ struct Attempt {
 
 void* LookUp(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// Without a window manager nobody resizes a window asked to fill the screen, and SDL would still
+// report the screen's size: so a full-screen window is made, or grown, to the screen's size itself.
+bool DesktopSize(int display, int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, const core::Log& log) {
@@ -26,15 +36,19 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, const c
     return nullptr;
   }
   std::uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = options.width, height = options.height;
+  int position = SDL_WINDOWPOS_CENTERED;
+  if (options.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (DesktopSize(0, width, height)) position = 0;
+  }
   for (const Attempt attempt :
        {Attempt{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, Attempt{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, attempt.profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attempt.major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt.minor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Wordward", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    SDL_Window* window = SDL_CreateWindow("Wordward", position, position, width, height, flags);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
       if (window) SDL_DestroyWindow(window);
@@ -49,6 +63,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, const c
       continue;
     }
     std::unique_ptr<SdlWindow> opened(new SdlWindow(window, context, attempt.gles, gl));
+    opened->windowedWidth_ = options.width;
+    opened->windowedHeight_ = options.height;
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     SDL_SetWindowMinimumSize(window, 320, 180);
     // Text input runs only while the on-screen keyboard is open.
@@ -69,7 +85,19 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlWindow::ToggleFullscreen() {
-  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (fullscreen()) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return;
+  }
+  SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  int width = 0, height = 0;
+  if (DesktopSize(SDL_GetWindowDisplayIndex(window_), width, height)) {
+    SDL_SetWindowPosition(window_, 0, 0);
+    SDL_SetWindowSize(window_, width, height);
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlWindow::DrawableSize(int& width, int& height) const {

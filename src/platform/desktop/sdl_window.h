@@ -46,6 +46,9 @@ class SdlWindow {
   void* context_;
   bool gles_;
   GlApi gl_;
+  // The size the window goes back to when it leaves full screen.
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
 };
 
 }  // namespace ww::desktop

@@ -25,7 +25,57 @@ ui::Vec2 EdgePoint(LocalRect rect, float angle) {
   return {centre.x + dx * s, centre.y + dy * s};
 }
 
+constexpr int kCirclePoints = 64;
+constexpr int kCornerPoints = 8;
+
+// The outline of the mask, clockwise from the top, as a convex polygon.
+std::vector<ui::Vec2> MaskOutline(LocalRect rect, Mask mask, float radius) {
+  std::vector<ui::Vec2> outline;
+  const float pi = std::numbers::pi_v<float>;
+  if (mask == Mask::Circle) {
+    const ui::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    for (int i = 0; i < kCirclePoints; ++i) {
+      const float angle = 2 * pi * static_cast<float>(i) / kCirclePoints;
+      outline.push_back(
+          {centre.x + std::sin(angle) * rect.width / 2, centre.y - std::cos(angle) * rect.height / 2});
+    }
+    return outline;
+  }
+  radius = std::clamp(radius, 0.0f, std::min(rect.width, rect.height) / 2);
+  // Corner centres from the top right, clockwise, each with the angle its arc starts at.
+  const ui::Vec2 corners[4] = {{rect.Right() - radius, rect.y + radius},
+                               {rect.Right() - radius, rect.Bottom() - radius},
+                               {rect.x + radius, rect.Bottom() - radius},
+                               {rect.x + radius, rect.y + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int i = 0; i <= kCornerPoints; ++i) {
+      const float angle = pi / 2 * (static_cast<float>(corner) + static_cast<float>(i) / kCornerPoints);
+      outline.push_back(
+          {corners[corner].x + std::sin(angle) * radius, corners[corner].y - std::cos(angle) * radius});
+    }
+  }
+  return outline;
+}
+
 }  // namespace
+
+UvRect CoverUv(LocalRect rect, float width, float height) {
+  if (rect.width <= 0 || rect.height <= 0 || width <= 0 || height <= 0) return {};
+  const float shown = (rect.width / rect.height) / (width / height);  // of the picture's width
+  if (shown < 1) return {(1 - shown) / 2, 0, (1 + shown) / 2, 1};
+  return {0, (1 - 1 / shown) / 2, 1, (1 + 1 / shown) / 2};
+}
+
+void DrawMasked(DrawList& list, const ui::Affine& transform, LocalRect rect, UvRect uv, Mask mask,
+                float radius, std::uint32_t rgba) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  std::vector<ui::Vec2> points, uvs;
+  for (const ui::Vec2& p : MaskOutline(rect, mask, radius)) {
+    points.push_back(transform.Apply(p));
+    uvs.push_back(UvAt(rect, uv, p));
+  }
+  list.Fan(points, uvs, rgba);
+}
 
 UvRect SpriteUv(const Sprite& sprite, int pageSize) {
   // Half a texel in from the edge, so that a sprite stretched far never blends in the atlas's

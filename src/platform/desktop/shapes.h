@@ -24,6 +24,15 @@ UvRect SpriteUv(const Sprite& sprite, int pageSize);
 // A smaller rect of the same aspect as width × height, centred in rect.
 LocalRect FitAspect(LocalRect rect, float width, float height);
 
+// The part of a width × height picture that covers rect at the picture's own aspect, centred.
+UvRect CoverUv(LocalRect rect, float width, float height);
+
+// The shape of a frame a picture is cut to.
+enum class Mask { Circle, RoundedSquare };
+// An ellipse inside rect, or rect with corners rounded by radius, filled with the picture.
+void DrawMasked(DrawList& list, const ui::Affine& transform, LocalRect rect, UvRect uv, Mask mask,
+                float radius, std::uint32_t rgba);
+
 void DrawRect(DrawList& list, const ui::Affine& transform, LocalRect rect, UvRect uv, std::uint32_t rgba);
 // Borders keep their size; they shrink together where the rect is smaller than both of them.
 void DrawSliced(DrawList& list, const ui::Affine& transform, LocalRect rect, const Sprite& sprite,

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kKeepFrames = 300;
 
-std::string Key(std::string_view markup, const TextStyle& style) {
+std::string Key(std::string_view markup, const shaping::TextStyle& style) {
   std::string key(markup);
   const float numbers[] = {style.fontSize, style.box.x, style.box.y, static_cast<float>(style.alignment),
                            style.wrap ? 1.0f : 0.0f};
@@ -24,24 +24,24 @@ float Snap(float value, float pixelsPerUnit) { return std::round(value * pixelsP
 
 }  // namespace
 
-const TextLayout& TextPainter::Layout(std::string_view markup, const TextStyle& style) {
+const shaping::TextLayout& TextPainter::Layout(std::string_view markup, const shaping::TextStyle& style) {
   return Cached(Key(markup, style), markup, false, style);
 }
 
-const TextLayout& TextPainter::LayoutPlain(std::string_view text, const TextStyle& style) {
+const shaping::TextLayout& TextPainter::LayoutPlain(std::string_view text, const shaping::TextStyle& style) {
   return Cached("\x01" + Key(text, style), text, true, style);
 }
 
-const TextLayout& TextPainter::Cached(std::string key, std::string_view text, bool plain,
-                                      const TextStyle& style) {
+const shaping::TextLayout& TextPainter::Cached(std::string key, std::string_view text, bool plain,
+                                               const shaping::TextStyle& style) {
   auto it = cache_.find(key);
   if (it == cache_.end()) {
-    MarkedText marked;
+    shaping::MarkedText marked;
     if (plain) {
       marked.text = codec::Decode(text);
-      marked.colors.assign(marked.text.size(), MarkedText::kOwnColor);
+      marked.colors.assign(marked.text.size(), shaping::MarkedText::kOwnColor);
     }
-    TextLayout layout = plain ? shaper_.Layout(marked, style) : shaper_.Layout(text, style);
+    shaping::TextLayout layout = plain ? shaper_.Layout(marked, style) : shaper_.Layout(text, style);
     it = cache_.emplace(std::move(key), Entry{std::move(layout), 0}).first;
   }
   it->second.lastUsed = frame_;
@@ -54,8 +54,8 @@ void TextPainter::EndFrame() {
   std::erase_if(cache_, [this](const auto& entry) { return entry.second.lastUsed + kKeepFrames < frame_; });
 }
 
-void TextPainter::Draw(DrawList& list, const TextLayout& layout, const ui::Affine& transform, LocalRect box,
-                       ui::Color color, float pixelsPerUnit) {
+void TextPainter::Draw(DrawList& list, const shaping::TextLayout& layout, const ui::Affine& transform,
+                       LocalRect box, ui::Color color, float pixelsPerUnit) {
   const float scale = std::sqrt(std::abs(transform.a * transform.d - transform.b * transform.c));
   const bool upright = std::abs(transform.b) < 1e-4f && std::abs(transform.c) < 1e-4f && transform.a > 0;
   const int pixelSize = static_cast<int>(std::lround(layout.fontSize * scale * pixelsPerUnit));
@@ -65,7 +65,7 @@ void TextPainter::Draw(DrawList& list, const TextLayout& layout, const ui::Affin
   const float unit = layout.fontSize / static_cast<float>(rasterSize);
   const bool pixelExact = upright && rasterSize == pixelSize;
   list.SetTexture({0, -1});
-  for (const PlacedGlyph& glyph : layout.glyphs) {
+  for (const shaping::PlacedGlyph& glyph : layout.glyphs) {
     ui::Color tint = color;
     if (glyph.color >= 0 && static_cast<std::size_t>(glyph.color) < layout.palette.size()) {
       tint = layout.palette[static_cast<std::size_t>(glyph.color)];
@@ -97,7 +97,7 @@ void TextPainter::Draw(DrawList& list, const TextLayout& layout, const ui::Affin
   }
 }
 
-void TextPainter::DrawBox(DrawList& list, const PlacedGlyph& glyph, const ui::Affine& transform,
+void TextPainter::DrawBox(DrawList& list, const shaping::PlacedGlyph& glyph, const ui::Affine& transform,
                           LocalRect box, float fontSize, std::uint32_t rgba) {
   const Sprite& sprite = sprites_.Get("glyphBox");
   list.SetTexture({sprite.region.page, -1});

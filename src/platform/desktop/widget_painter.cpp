@@ -14,7 +14,11 @@ ui::Color WithAlpha(ui::Color color, float alpha) { return {color.r, color.g, co
 
 // Pressed and disabled controls darken; disabled ones also fade.
 ui::Color StateTint(const ui::Selectable& control, ui::Color color) {
-  if (!control.interactable) return {color.r * 0.78f, color.g * 0.78f, color.b * 0.78f, color.a * 0.5f};
+  // Greyed, but as opaque as it was, so that nothing behind it shows through.
+  if (!control.interactable) {
+    const auto grey = [](float channel) { return channel * 0.55f + 0.16f; };
+    return {grey(color.r), grey(color.g), grey(color.b), color.a};
+  }
   if (control.pressed) return {color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, color.a};
   return color;
 }
@@ -56,6 +60,15 @@ bool CoversCanvas(const ui::Affine& transform, LocalRect rect) {
   const ClipRect bounds = CanvasBounds(transform, rect);
   return upright && bounds.left <= 0 && bounds.top <= 0 && bounds.right >= ui::kCanvasWidth &&
          bounds.bottom >= ui::kCanvasHeight;
+}
+
+// The sprite an image shows without a picture names the frame its picture is cut to.
+constexpr float kFrameRadius = 28;  // of the rounded sprites, in canvas units
+
+std::optional<Mask> MaskOf(const ui::Image& image) {
+  if (image.sprite == "circle") return Mask::Circle;
+  if (image.sprite == "panel") return Mask::RoundedSquare;
+  return std::nullopt;
 }
 
 bool IsInside(const ui::Widget& ancestor, const ui::Widget& widget) {
@@ -133,7 +146,7 @@ void WidgetPainter::Sprite(Context& context, std::string_view name, LocalRect re
 void WidgetPainter::Text(Context& context, std::string_view text, float fontSize, ui::Alignment alignment,
                          LocalRect box, ui::Color color, bool wrap) {
   if (text.empty() || color.a <= 0) return;
-  const TextStyle style{fontSize, alignment, wrap, {box.width, box.height}};
+  const shaping::TextStyle style{fontSize, alignment, wrap, {box.width, box.height}};
   text_.Draw(context.list, text_.Layout(text, style), context.transform, box, color, context.pixelsPerUnit);
 }
 
@@ -146,7 +159,11 @@ void WidgetPainter::PaintLabel(const ui::Label& label, Context& context) {
       break;
     }
   }
-  Text(context, label.text, label.fontSize, label.alignment, context.rect, color, label.wrap);
+  if (const ui::TextFit* fit = label.Fitted()) {
+    Text(context, fit->text, fit->fontSize, label.alignment, context.rect, color, fit->wrap);
+  } else {
+    Text(context, label.text, label.fontSize, label.alignment, context.rect, color, label.wrap);
+  }
 }
 
 void WidgetPainter::PaintButton(const ui::Button& button, Context& context) {
@@ -201,10 +218,17 @@ void WidgetPainter::PaintPicture(const ui::Image& image, Context& context) {
   }
   const ui::Picture& picture = *image.picture;
   LocalRect rect = context.rect;
+  context.list.SetTexture(context.list.PictureTexture(image.picture));
+  // A photo in a round or rounded frame is cut to the frame's shape and fills it.
+  if (const std::optional<Mask> mask = MaskOf(image); mask && image.fillMethod == ui::FillMethod::None) {
+    const UvRect uv = image.preserveAspect ? CoverUv(rect, static_cast<float>(picture.width),
+                                                     static_cast<float>(picture.height))
+                                           : UvRect{};
+    return DrawMasked(context.list, context.transform, rect, uv, *mask, kFrameRadius, PackColor(image.color));
+  }
   if (image.preserveAspect) {
     rect = FitAspect(rect, static_cast<float>(picture.width), static_cast<float>(picture.height));
   }
-  context.list.SetTexture(context.list.PictureTexture(image.picture));
   const std::uint32_t rgba = PackColor(image.color);
   const UvRect whole{0, 0, 1, 1};
   switch (image.fillMethod) {

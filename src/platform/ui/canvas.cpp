@@ -27,9 +27,26 @@ void CollectDrawOrder(Widget& widget, int layer, std::vector<std::pair<int, Widg
   for (const auto& child : widget.children()) CollectDrawOrder(*child, layer, out);
 }
 
+// The root knows its canvas, so that a widget can reach the scene's services.
+class CanvasRoot : public Panel {
+ public:
+  explicit CanvasRoot(const Canvas& canvas) : Panel(Canvas::kObjectName), canvas_(canvas) {}
+  const Canvas& canvas() const { return canvas_; }
+
+ private:
+  const Canvas& canvas_;
+};
+
 }  // namespace
 
-Canvas::Canvas() : root_(std::make_unique<Panel>(kObjectName)) {
+const Canvas* Canvas::Of(const Widget& widget) {
+  const auto* root = dynamic_cast<const CanvasRoot*>(&widget.Root());
+  return root ? &root->canvas() : nullptr;
+}
+
+TextFitter* Canvas::fitter() const { return InApp() ? app().services().Find<TextFitter>() : nullptr; }
+
+Canvas::Canvas() : root_(std::make_unique<CanvasRoot>(*this)) {
   root_->rect.size = {kCanvasWidth, kCanvasHeight};
   root_->rect.pivot = {0, 0};
 }

@@ -89,6 +89,10 @@ class Canvas : public core::Behaviour {
   void ReleaseWidget(Widget& widget);
 
   const PointerState& pointer() const { return pointer_; }
+  // The App's text fitter, or null without one.
+  TextFitter* fitter() const;
+  // The canvas whose root the tree of this widget hangs from, or null.
+  static const Canvas* Of(const Widget& widget);
   Widget* pressed() const { return pressed_; }
 
   // Active widgets from bottom to top as they are drawn (and, reversed, as presses find them).

@@ -49,7 +49,7 @@ const std::set<std::string, std::less<>> kCommonFields{"type",  "name",  "anchor
 
 const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> kKindFields{
     {"Panel", {"sprite"}},
-    {"Label", {"text", "fontSize", "align", "wrap"}},
+    {"Label", {"text", "fontSize", "minFontSize", "align", "wrap"}},
     {"Image", {"sprite", "fill", "fillMethod", "preserveAspect"}},
     {"Button", {"sprite", "interactable"}},
     {"Toggle", {"interactable", "isOn"}},
@@ -153,6 +153,7 @@ void Builder::ApplyKind(const json& node, Widget& widget) const {
   if (auto* label = dynamic_cast<Label*>(&widget)) {
     label->text = node.value("text", label->text);
     label->fontSize = node.value("fontSize", label->fontSize);
+    label->minFontSize = node.value("minFontSize", label->minFontSize);
     label->wrap = node.value("wrap", label->wrap);
     if (node.contains("align")) {
       const std::string align = node["align"].get<std::string>();

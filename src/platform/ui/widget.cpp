@@ -2,6 +2,8 @@
 #include "platform/ui/widget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ww::ui {
 
@@ -72,6 +74,33 @@ bool Widget::Contains(Vec2 canvasPoint) const {
   return local.x >= left && local.x <= left + size.x && local.y >= top && local.y <= top + size.y;
 }
 
+const Widget& Widget::Root() const {
+  const Widget* top = this;
+  while (top->parent_) top = top->parent_;
+  return *top;
+}
+
+bool Widget::Bounds::Intersects(const Bounds& other) const {
+  return left < other.left + other.width && other.left < left + width && top < other.top + other.height &&
+         other.top < top + height;
+}
+
+Widget::Bounds Widget::CanvasBounds() const {
+  const Vec2 size = Size();
+  const Vec2 topLeft{-rect.pivot.x * size.x, -rect.pivot.y * size.y};
+  const Affine transform = WorldTransform();
+  float left = std::numeric_limits<float>::max(), top = left;
+  float right = std::numeric_limits<float>::lowest(), bottom = right;
+  for (const Vec2 corner : {topLeft, topLeft + Vec2{size.x, 0}, topLeft + Vec2{0, size.y}, topLeft + size}) {
+    const Vec2 point = transform.Apply(corner);
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
 void Widget::PointerDown(const PointerEvent& event) {
   for (const auto& handler : onPointerDown) handler(event);
 }
@@ -94,6 +123,11 @@ void Widget::Reflect(core::Fields& fields) const {
       .Add("color", color)
       .Add("x", WorldCenter().x)
       .Add("y", WorldCenter().y);
+  const Bounds bounds = CanvasBounds();
+  // To a hundredth, so that a turned or scaled rect prints the numbers its layout gave.
+  const auto rounded = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+  fields.Add("rect", std::vector<double>{rounded(bounds.left), rounded(bounds.top), rounded(bounds.width),
+                                         rounded(bounds.height)});
 }
 
 void ForEachWidget(Widget& root, const std::function<void(Widget&)>& visit) {

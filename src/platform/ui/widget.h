@@ -57,6 +57,14 @@ class Widget : public core::Reflectable {
   bool raycastTarget = true;
 
   Widget* parent() const { return parent_; }
+  // The top of the tree this widget is in (itself when it has no parent).
+  const Widget& Root() const;
+  // What a person sees of it on the canvas: the bounding box of its turned and scaled rect.
+  struct Bounds {
+    float left = 0, top = 0, width = 0, height = 0;
+    bool Intersects(const Bounds& other) const;
+  };
+  Bounds CanvasBounds() const;
   const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
   template <class T>
   T& AddChild(std::unique_ptr<T> child) {

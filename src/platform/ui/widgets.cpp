@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/canvas.h"
+
 namespace ww::ui {
 namespace {
 
@@ -31,9 +33,31 @@ std::string TruncateToCodepoints(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
+const TextFit* Label::Fitted() const {
+  const Canvas* canvas = Canvas::Of(*this);
+  TextFitter* fitter = canvas ? canvas->fitter() : nullptr;
+  if (!fitter) return nullptr;
+  const float smallest = minFontSize > 0 ? std::min(minFontSize, fontSize) : fontSize * kDefaultMinFontShare;
+  const Vec2 box = Size();
+  const bool same = fitCache_ && fitCache_->text == text && fitCache_->fontSize == fontSize &&
+                    fitCache_->minFontSize == smallest && fitCache_->box == box && fitCache_->wrap == wrap &&
+                    fitCache_->alignment == alignment;
+  if (!same) {
+    fitCache_ = FitCache{text,
+                         fontSize,
+                         smallest,
+                         box,
+                         wrap,
+                         alignment,
+                         fitter->Fit({text, fontSize, smallest, wrap, box, alignment})};
+  }
+  return &fitCache_->fit;
+}
+
 void Label::Reflect(core::Fields& fields) const {
   Widget::Reflect(fields);
   fields.Add("text", text).Add("fontSize", fontSize);
+  if (const TextFit* fit = Fitted()) fields.Add("textFits", fit->fits).Add("shownFontSize", fit->fontSize);
 }
 
 void Image::Reflect(core::Fields& fields) const {

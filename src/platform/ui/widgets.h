@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/picture.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/widget.h"
 
 namespace ww::ui {
@@ -18,7 +19,6 @@ namespace ww::ui {
 // Pixels shown by an Image in place of a built-in sprite (a photo, a camera frame).
 using core::Picture;
 
-enum class Alignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 enum class FillMethod { None, Horizontal, Radial };
 
 // A layout box; presses go through it unless its layout asks it to catch them ("raycast").
@@ -35,9 +35,24 @@ class Label : public Widget {
   WidgetKind kind() const override { return WidgetKind::Label; }
   std::string text;  // may hold colour tags <color=red>…</color>
   float fontSize = 36;
+  float minFontSize = 0;  // 0: kDefaultMinFontShare of fontSize
   Alignment alignment = Alignment::Center;
   bool wrap = true;
+  // How the text is drawn under the fitting rule, measured by the scene's TextFitter; null where
+  // the label is in no canvas or the App has no fitter.
+  const TextFit* Fitted() const;
   void Reflect(core::Fields& fields) const override;
+
+ private:
+  struct FitCache {
+    std::string text;
+    float fontSize = 0, minFontSize = 0;
+    Vec2 box;
+    bool wrap = false;
+    Alignment alignment = Alignment::Center;
+    TextFit fit;
+  };
+  mutable std::optional<FitCache> fitCache_;
 };
 
 class Image : public Widget {

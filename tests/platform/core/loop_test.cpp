@@ -2,6 +2,8 @@
 // in which behaviours take part.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct RateCase {
   int frames;
   int expectedSteps;
 };
+
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.fps << " fps at time scale " << c.timeScale; }
 
 class FixedSteps : public testing::TestWithParam<RateCase> {};
 

@@ -40,7 +40,7 @@ TEST(AtlasTest, RegionsDoNotOverlapAndAResetKeepsTheKeptOnes) {
 
 TEST(AtlasTest, AFullGlyphCacheRefreshesBetweenFrames) {
   core::Log log;
-  FontSet fonts(log);
+  shaping::FontSet fonts(log);
   ASSERT_TRUE(fonts.AddFamily("DejaVu Sans"));
   Atlas atlas(128, 1);
   GlyphCache glyphs(fonts, atlas);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <map>
 
@@ -25,6 +27,8 @@ struct StartCase {
   bool makePictures;
   const char* expected;  // relative to the home folder
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
 
 class StartFolders : public ::testing::TestWithParam<StartCase> {};
 

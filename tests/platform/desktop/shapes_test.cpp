@@ -85,3 +85,27 @@ TEST(ShapesTest, ShapesOutsideTheClipAreDropped) {
 
 }  // namespace
 }  // namespace ww::desktop
+
+namespace ww::desktop {
+namespace {
+
+// A photo in a round or rounded frame stays inside the frame and fills it, cut at its own aspect.
+TEST(ShapesTest, AMaskedPictureStaysInsideItsFrameAndCoversIt) {
+  const LocalRect frame{0, 0, 200, 200};
+  DrawList circle;
+  DrawMasked(circle, {}, frame, {}, Mask::Circle, 0, 0xffffffff);
+  for (const Vertex& v : circle.vertices()) EXPECT_LE(std::hypot(v.x - 100, v.y - 100), 100.01f);
+  EXPECT_NEAR(Area(circle), 3.14159f * 100 * 100, 0.01f * 3.14159f * 100 * 100);
+  DrawList rounded;
+  DrawMasked(rounded, {}, frame, {}, Mask::RoundedSquare, 28, 0xffffffff);
+  EXPECT_NEAR(Area(rounded), 200 * 200 - (4 - 3.14159f) * 28 * 28, 40);
+  // A landscape picture in a square frame shows its middle: two thirds of its width.
+  const UvRect uv = CoverUv(frame, 96, 64);
+  EXPECT_NEAR(uv.u0, 1.0f / 6, 1e-4f);
+  EXPECT_NEAR(uv.u1, 5.0f / 6, 1e-4f);
+  EXPECT_EQ(uv.v0, 0);
+  EXPECT_EQ(uv.v1, 1);
+}
+
+}  // namespace
+}  // namespace ww::desktop

@@ -4,11 +4,11 @@
 
 #include "platform/core/log.h"
 #include "platform/desktop/atlas.h"
-#include "platform/desktop/font_set.h"
 #include "platform/desktop/glyph_cache.h"
 #include "platform/desktop/sprite_sheet.h"
 #include "platform/desktop/text_painter.h"
-#include "platform/desktop/text_shaper.h"
+#include "platform/shaping/font_set.h"
+#include "platform/shaping/text_shaper.h"
 
 namespace ww::desktop {
 
@@ -21,8 +21,8 @@ struct TextStack {
         text(shaper, glyphs, sprites, atlas.pageSize()) {}
 
   Atlas atlas;
-  FontSet fonts;
-  TextShaper shaper;
+  shaping::FontSet fonts;
+  shaping::TextShaper shaper;
   GlyphCache glyphs;
   SpriteSheet sprites;
   TextPainter text;

@@ -1,6 +1,8 @@
 // The scenario language: tokenising lines, splitting paths, and typed comparisons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/script/expectation.h"
 #include "platform/script/inspector.h"
 #include "platform/script/script_parser.h"
@@ -12,6 +14,8 @@ struct LineCase {
   const char* line;
   std::vector<std::string> words;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << "line " << c.line; }
 
 class Tokenising : public testing::TestWithParam<LineCase> {};
 
@@ -64,6 +68,11 @@ struct CompareCase {
   Word expected;
   bool holds;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* out) {
+  *out << core::ToJson(c.actual) << " " << c.op << " " << c.expected.text
+       << (c.expected.quoted ? " quoted" : "");
+}
 
 class Comparing : public testing::TestWithParam<CompareCase> {};
 

@@ -1,6 +1,8 @@
 // Layout files: geometry from anchors and pivots, templates with keys, and loud failures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
@@ -51,6 +53,8 @@ struct BadLayout {
   const char* json;
   const char* message;
 };
+
+void PrintTo(const BadLayout& c, std::ostream* out) { *out << c.message; }
 
 class BadLayouts : public testing::TestWithParam<BadLayout> {};
 

@@ -2,6 +2,8 @@
 // projections and viewports, a projection set from outside, and the main camera nodes project by.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "world_fixture.h"
@@ -16,6 +18,8 @@ struct ScreenCase {
   glm::vec3 point;
   glm::vec2 screen;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 class Projection : public WorldFixture, public testing::WithParamInterface<ScreenCase> {
  protected:

@@ -2,6 +2,8 @@
 // meshes give bone matrices that move their vertices with the bones.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,6 +18,8 @@ struct ShapeCase {
   const char* name;
   std::function<Mesh()> make;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class Shapes : public testing::TestWithParam<ShapeCase> {};
 

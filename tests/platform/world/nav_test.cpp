@@ -3,6 +3,8 @@
 // stopping distance, turning, and held out of obstacles that are not carved.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "world_fixture.h"
 
 namespace ww::world {
@@ -38,6 +40,8 @@ struct PathCase {
   glm::vec2 end;   // where the path ends
   float shortest;  // the least length it can have
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 
 class Paths : public testing::TestWithParam<PathCase> {};
 

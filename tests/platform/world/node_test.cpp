@@ -2,6 +2,8 @@
 // path, and the fields scripts read.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/core/reflect.h"
 #include "world_fixture.h"
 
@@ -18,6 +20,8 @@ struct ParentCase {
   glm::vec3 position;  // expected in the world
   float heading;       // expected in the world
 };
+
+void PrintTo(const ParentCase& c, std::ostream* out) { *out << c.name; }
 
 class ThroughParents : public WorldFixture, public testing::WithParamInterface<ParentCase> {};
 

@@ -2,6 +2,8 @@
 // their rotation is frozen, and stay put while kinematic.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "world_fixture.h"
 
 namespace ww::world {
@@ -14,6 +16,8 @@ struct BodyCase {
   glm::vec3 velocity;
   glm::vec3 after;  // position after 0.1 s (five steps)
 };
+
+void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name; }
 
 class Bodies : public WorldFixture, public testing::WithParamInterface<BodyCase> {};
 
