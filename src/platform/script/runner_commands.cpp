@@ -226,6 +226,10 @@ void ScenarioRunner::AddWidgetCommands() {
 Outcome ScenarioRunner::Gesture(std::string_view kind, const Command& c) {
   const TableDriver* table = FindTableDriver(*app_);
   ui::Canvas* canvas = CurrentCanvas();
+  // A press or release names a seated player where the scene has a table with one, else a widget.
+  const bool held = kind == "press" || kind == "release";
+  if (held && canvas && !(table && table->TokenPoint(c.words[1].text)))
+    return HeldPointer(kind, c.words[1].text);
   if (!table || !canvas) return Outcome::Failed(std::string(kind) + ": this scene has no table");
   const std::string& player = c.words[1].text;
   const bool fromCard = kind == "drop";
@@ -247,6 +251,24 @@ Outcome ScenarioRunner::Gesture(std::string_view kind, const Command& c) {
   if (kind == "press") return Outcome::Ok();
   if (*end != *start) canvas->PointerMove(*end);
   canvas->PointerUp(*end);
+  RunFrames(2);
+  return Outcome::Ok();
+}
+
+// The pointer goes down on a shown widget and stays down until the release, which finds the widget
+// still held even if it hid itself meanwhile.
+Outcome ScenarioRunner::HeldPointer(std::string_view kind, const std::string& name) {
+  ui::Canvas& canvas = *CurrentCanvas();
+  if (kind == "press") {
+    auto found = ShownWidget(name);
+    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("press: " + *error);
+    canvas.PressWidget(*std::get<ui::Widget*>(found));
+    RunFrames(1);
+    return Outcome::Ok();
+  }
+  ui::Widget* held = canvas.pressed();
+  if (!held || held->name() != name) return Outcome::Failed("release: " + name + " is not pressed");
+  canvas.ReleaseWidget(*held);
   RunFrames(2);
   return Outcome::Ok();
 }

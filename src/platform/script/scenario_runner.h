@@ -92,6 +92,7 @@ class ScenarioRunner {
   Outcome Expect(const Command& command);
   Outcome Print(const Command& command);
   Outcome Gesture(std::string_view kind, const Command& command);
+  Outcome HeldPointer(std::string_view kind, const std::string& name);
 
   core::App* app_;
   std::ostream& out_;
