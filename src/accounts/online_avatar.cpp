@@ -3,9 +3,7 @@
 
 #include "accounts/lobby_player.h"
 #include "platform/core/app.h"
-#include "platform/services/prefs.h"
 #include "platform/services/storage.h"
-#include "roster/camera_photo.h"
 #include "roster/player_files.h"
 #include "roster/record_death_sound.h"
 
@@ -32,18 +30,12 @@ void OnlineAvatar::Awake() {
 
 void OnlineAvatar::Start() {
   app().Get<services::Storage>().CreateDirectory(kFolder);
-  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
+  ReadStoredCamera();
   lobbyPlayer_ = app().FindAs<LobbyPlayer>(LobbyPlayer::kObjectName);
   if (!lobbyPlayer_) Log("OnlineAvatar: no LobbyPlayer; the editor has no account to name its files after");
-  auto& prefs = app().Get<services::Prefs>();
-  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
-  frontCamera = prefs.GetInt("frontCamera") == 1;
 }
 
-void OnlineAvatar::Update() {
-  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
-  if (kamera_.ActiveInHierarchy()) ShowFeed();
-}
+void OnlineAvatar::Update() { FollowStoredCamera(); }
 
 const std::string& OnlineAvatar::UserId() const {
   static const std::string kNone;
@@ -83,31 +75,13 @@ void OnlineAvatar::ShowPreview(const std::shared_ptr<const ui::Picture>& shown) 
   ShowOn(image_, emptyImage_, shown);
 }
 
-void OnlineAvatar::OpenCamera() {
-  kamera_.SetActive(true);
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void OnlineAvatar::OpenCamera() { OpenStoredCamera(); }
 
-void OnlineAvatar::SwitchCameraButton() {
-  frontCamera = !frontCamera;
-  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
-  StopFeed();
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void OnlineAvatar::SwitchCameraButton() { SwitchStoredCamera(); }
 
-void OnlineAvatar::TakePhotoButton() { StartSequence(TakePhoto()); }
-
-core::Sequence OnlineAvatar::TakePhoto() {
-  co_await core::EndOfFrame();
-  const auto frame = LiveFrame();
-  if (!frame) co_return;
-  // A portrait frame gives the square as wide as the frame instead of reaching past its sides.
-  const codec::Image square =
-      roster::CutSquare(*frame, roster::CentreSquare(frame->width, frame->height), frontCamera);
-  StopFeed();
-  kamera_.SetActive(false);
+void OnlineAvatar::TakePhotoButton() {
   const std::string file = std::string(kFolder) + "/" + roster::PlayerFileStem(UserId()) + ".jpg";
-  KeepShot(square, file, file);
+  StartSequence(TakeCentredShot(file, file));
 }
 
 void OnlineAvatar::KeepRecording() {

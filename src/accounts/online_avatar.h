@@ -60,7 +60,6 @@ class OnlineAvatar : public roster::AddScreen {
   void ShowPreview(const std::shared_ptr<const ui::Picture>& shown) override;
 
  private:
-  core::Sequence TakePhoto();
   // Writes the released recording as "<user_id>.wav" and keeps its bytes for the upload.
   void KeepRecording();
   const std::string& UserId() const;

@@ -99,8 +99,18 @@ class PlayerRegistration : public core::Behaviour {
   core::Sequence ChangePasswordFlow();
   core::Sequence LogOutFlow();
   core::Sequence SaveAvatar();
+  // An avatar file's upload: its script, form fields and what the progress line calls it.
+  struct MediaUpload {
+    const char* script;
+    const char* paddedField;
+    const char* fileField;
+    const char* extension;
+    const char* contentType;
+    const char* what;
+  };
   core::Sequence UploadPicture();
   core::Sequence UploadDeathSound();
+  core::Sequence Upload(const MediaUpload& upload, const std::string& bytes, bool& saved);
   void ShowUpload(const std::string& what, float progress);
   void HideUpload();
   void ShowPicture(const std::shared_ptr<const ui::Picture>& picture);

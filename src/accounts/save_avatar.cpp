@@ -44,39 +44,41 @@ core::Sequence PlayerRegistration::UploadPicture() {
     co_return;
   }
   if (onlineAvatar_.imageBytes.empty()) co_return;
-  const std::string& userId = lobbyPlayer_->user_id;
-  services::MultipartForm form = AccountForm();
-  form.Add("avatarPicture", AvatarStore::PaddedId(userId))
-      .AddFile("picture", userId + ".jpg", onlineAvatar_.imageBytes, "image/jpeg");
-  Reply reply;
-  co_await Send("saveavatarpicture.php", std::move(form), reply,
-                [this](float done) { ShowUpload("Uploading the picture", done); });
-  if (!reply.ok) {
-    InfoText(reply.text);
-    co_return;
-  }
-  Log(reply.text);
+  const MediaUpload upload{"saveavatarpicture.php", "avatarPicture", "picture", ".jpg", "image/jpeg",
+                           "Uploading the picture"};
+  bool saved = false;
+  co_await Upload(upload, onlineAvatar_.imageBytes, saved);
+  if (!saved) co_return;
   lobbyPlayer_->avatarPicture = shown;
-  avatarStore_->Keep(userId, shown);
+  avatarStore_->Keep(lobbyPlayer_->user_id, shown);
   ShowPicture(shown);
 }
 
 core::Sequence PlayerRegistration::UploadDeathSound() {
   const auto clip = onlineAvatar_.deathSound();
   if (!clip || onlineAvatar_.deathSoundBytes.empty()) co_return;
+  const MediaUpload upload{"saveavatardeathsound.php", "avatarDeathSound", "deathSound", ".wav", "audio/wav",
+                           "Uploading the death sound"};
+  bool saved = false;
+  co_await Upload(upload, onlineAvatar_.deathSoundBytes, saved);
+  if (saved) lobbyPlayer_->avatarDeathSound = clip;
+}
+
+// The file goes under the unpadded identifier, the padded one beside it as the store names it.
+core::Sequence PlayerRegistration::Upload(const MediaUpload& upload, const std::string& bytes, bool& saved) {
   const std::string& userId = lobbyPlayer_->user_id;
   services::MultipartForm form = AccountForm();
-  form.Add("avatarDeathSound", AvatarStore::PaddedId(userId))
-      .AddFile("deathSound", userId + ".wav", onlineAvatar_.deathSoundBytes, "audio/wav");
+  form.Add(upload.paddedField, AvatarStore::PaddedId(userId))
+      .AddFile(upload.fileField, userId + upload.extension, bytes, upload.contentType);
   Reply reply;
-  co_await Send("saveavatardeathsound.php", std::move(form), reply,
-                [this](float done) { ShowUpload("Uploading the death sound", done); });
+  co_await Send(upload.script, std::move(form), reply,
+                [this, &upload](float done) { ShowUpload(upload.what, done); });
+  saved = reply.ok;
   if (!reply.ok) {
     InfoText(reply.text);
     co_return;
   }
   Log(reply.text);
-  lobbyPlayer_->avatarDeathSound = clip;
 }
 
 void PlayerRegistration::ShowUpload(const std::string& what, float progress) {

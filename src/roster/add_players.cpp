@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "platform/core/app.h"
-#include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/widgets.h"
-#include "roster/camera_photo.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
 #include "roster/player_library.h"
@@ -42,17 +40,13 @@ void AddPlayers::Awake() {
 }
 
 void AddPlayers::Start() {
-  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
-  auto& prefs = app().Get<services::Prefs>();
-  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
-  frontCamera = prefs.GetInt("frontCamera") == 1;
+  ReadStoredCamera();
   FindServices();
   photoPath.clear();
 }
 
 void AddPlayers::Update() {
-  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
-  if (kamera_.ActiveInHierarchy()) ShowFeed();
+  FollowStoredCamera();
   for (ui::InputField* field : {&playerName_, &playerNameEdit_}) {
     if (ui::Label* placeholder = ui::ChildLabel(*field)) placeholder->SetActive(field->text.empty());
   }
@@ -82,29 +76,11 @@ void AddPlayers::ShowPreview(const std::shared_ptr<const ui::Picture>& shown) {
   ShowOn(editImage_, emptyImage_, shown);
 }
 
-void AddPlayers::OpenCamera() {
-  kamera_.SetActive(true);
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void AddPlayers::OpenCamera() { OpenStoredCamera(); }
 
-void AddPlayers::SwitchCameraButton() {
-  frontCamera = !frontCamera;
-  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
-  StopFeed();
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void AddPlayers::SwitchCameraButton() { SwitchStoredCamera(); }
 
-void AddPlayers::TakePhotoButton() { StartSequence(TakePhoto()); }
-
-core::Sequence AddPlayers::TakePhoto() {
-  co_await core::EndOfFrame();
-  const auto frame = LiveFrame();
-  if (!frame) co_return;
-  const codec::Image square = CutSquare(*frame, CentreSquare(frame->width, frame->height), frontCamera);
-  StopFeed();
-  kamera_.SetActive(false);
-  KeepShot(square);
-}
+void AddPlayers::TakePhotoButton() { StartSequence(TakeCentredShot(kShotFile, kShotPhotoPath)); }
 
 void AddPlayers::SavePlayer() {
   const auto& names = playerLibrary_.playerNames;

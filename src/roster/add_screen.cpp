@@ -8,6 +8,7 @@
 #include "platform/services/file_io.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "roster/camera_photo.h"
 #include "roster/photo_picture.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
@@ -145,6 +146,41 @@ void AddScreen::StartFeed(int width, int height) {
   }
   shownFrame_ = 0;
   if (camera->Start(device, width, height, kCameraFramesPerSecond)) ShowFeed();
+}
+
+void AddScreen::ReadStoredCamera() {
+  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
+  auto& prefs = app().Get<services::Prefs>();
+  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
+  frontCamera = prefs.GetInt("frontCamera") == 1;
+}
+
+void AddScreen::OpenStoredCamera() {
+  kamera_.SetActive(true);
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddScreen::SwitchStoredCamera() {
+  frontCamera = !frontCamera;
+  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
+  StopFeed();
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddScreen::FollowStoredCamera() {
+  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
+  if (kamera_.ActiveInHierarchy()) ShowFeed();
+}
+
+core::Sequence AddScreen::TakeCentredShot(std::string file, std::string shownPath) {
+  co_await core::EndOfFrame();
+  const auto frame = LiveFrame();
+  if (!frame) co_return;
+  // A portrait frame gives the square as wide as the frame instead of reaching past its sides.
+  const codec::Image square = CutSquare(*frame, CentreSquare(frame->width, frame->height), frontCamera);
+  StopFeed();
+  kamera_.SetActive(false);
+  KeepShot(square, file, shownPath);
 }
 
 void AddScreen::StopFeed() {

@@ -60,6 +60,14 @@ class AddScreen : public core::Behaviour {
   // the list falls back to the first one there is.
   void StartFeed(int width, int height);
   void StopFeed();
+  // The main menu's camera panel: the camera chosen by "frontCamera" (stored as 0 when absent),
+  // switching remembered there, the live view mirrored for the front camera, and the centred square
+  // of the frame as the shot, kept in `file` with photoPath set to `shownPath`.
+  void ReadStoredCamera();
+  void OpenStoredCamera();
+  void SwitchStoredCamera();
+  void FollowStoredCamera();
+  core::Sequence TakeCentredShot(std::string file, std::string shownPath);
   // Puts the newest frame into the live view and says so when the feed has stopped.
   void ShowFeed();
   // The newest frame while the feed runs, else null (logged): a camera that went away gives none.
