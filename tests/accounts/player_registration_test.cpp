@@ -26,6 +26,9 @@ class RegistrationTest : public testing::MenuFixture {
       gate.Wait();
       response.set_content("5", "text/plain");
     });
+    server.http.Post("/saveavatar.php", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("Avatar saved", "text/plain");
+    });
     server.Start();
     deployment->contentUrl = server.Url("/");
     OpenMenu();
@@ -96,6 +99,36 @@ TEST_F(RegistrationTest, ASecondPressDuringAHeldReplySendsNothingMore) {
   PressWithoutWaiting("RegisterPlayerButton");
   Seconds(0.5);
   EXPECT_EQ(registrations, 2);
+}
+
+// An account the server knows no name for keeps the player in the editor, with no way back, until
+// an avatar is saved; a picture that never downloads leaves the placeholder and opens the area.
+TEST_F(RegistrationTest, AnAccountWithoutANameStaysInTheEditorUntilItIsSaved) {
+  SetStatusReply(
+      "9\nNo email added\nNo avatar name added\nusers/0/0/9/0000000009.jpg\n"
+      "No avatar death sound added\n4\n1\n2");
+  Click("newGameButton");
+  Seconds(1.1);
+  EnterOnline();
+  EXPECT_EQ(record().user_id, "9");
+  EXPECT_EQ(record().winRate, 25);
+  EXPECT_EQ(record().dcRate, 50);
+  EXPECT_TRUE(registration().imageLoaded);
+  EXPECT_FALSE(record().avatarPicture);
+  EXPECT_TRUE(Shown("avatarScreen"));
+  EXPECT_FALSE(Shown("avatarScreenBackButton"));
+  EXPECT_FALSE(canvas().FindAll("ExitOnlineButton").back()->activeSelf);  // the editor's own
+  Click("SaveAvatarButton");
+  EXPECT_EQ(Widget<ui::Label>("infoText").text, "Avatar name cannot be empty");
+  EXPECT_TRUE(Shown("avatarScreen"));
+  Widget<ui::InputField>("avatarNameInputField").SetTextAsTyped("Zoe");
+  Click("SaveAvatarButton");
+  Seconds(0.2);
+  EXPECT_FALSE(Shown("avatarScreen"));
+  EXPECT_TRUE(Shown("userLoggedIn"));
+  EXPECT_EQ(record().avatarName, "Zoe");
+  EXPECT_EQ(Widget<ui::Label>("usernameText").text, "Zoe");
+  EXPECT_TRUE(canvas().FindAll("avatarScreenBackButton").front()->activeSelf);
 }
 
 }  // namespace
