@@ -2,6 +2,8 @@
 // loading screen and the ways into and out of the online area.
 #include "accounts/player_registration.h"
 
+#include <algorithm>
+
 #include "accounts/avatar_store.h"
 #include "accounts/lobby_player.h"
 #include "accounts/online_avatar.h"
@@ -107,7 +109,9 @@ services::MultipartForm PlayerRegistration::AccountForm() const {
 
 core::Sequence PlayerRegistration::Send(std::string script, services::MultipartForm form, Reply& reply,
                                         std::function<void(float)> progress) {
-  form.Add("deviceID", DeviceId());
+  const auto& parts = form.parts();
+  if (std::none_of(parts.begin(), parts.end(), [](const auto& part) { return part.name == "deviceID"; }))
+    form.Add("deviceID", DeviceId());
   ++requestsSent_;
   const services::HttpHandle request = app().Get<services::Http>().Post(serverLink + script, std::move(form));
   while (!request->done) {

@@ -79,8 +79,9 @@ class PlayerRegistration : public core::Behaviour {
 
   void Run(Flow flow, Body body);
   core::Sequence Guarded(Flow flow, Body body);
-  // Posts to the script with the device's identifier added last; `progress` (optional) sees the
-  // transfer's share done every frame while it runs.
+  // Posts to the script, with the device's identifier added last unless the form has it already
+  // (the uploads send their file after it); `progress` (optional) sees the transfer's share done
+  // every frame while it runs.
   core::Sequence Send(std::string script, services::MultipartForm form, Reply& reply,
                       std::function<void(float)> progress = {});
   services::MultipartForm AccountForm() const;

@@ -69,6 +69,7 @@ core::Sequence PlayerRegistration::Upload(const MediaUpload& upload, const std::
   const std::string& userId = lobbyPlayer_->user_id;
   services::MultipartForm form = AccountForm();
   form.Add(upload.paddedField, AvatarStore::PaddedId(userId))
+      .Add("deviceID", DeviceId())
       .AddFile(upload.fileField, userId + upload.extension, bytes, upload.contentType);
   Reply reply;
   co_await Send(upload.script, std::move(form), reply,
