@@ -95,8 +95,9 @@ std::shared_ptr<const services::AudioClip> OnlineAvatar::deathSound() const {
   return recordDeathSound_.deathSound;
 }
 
+// The stored sound is nothing to upload: only a new recording fills deathSoundBytes again.
 void OnlineAvatar::SetDeathSound(std::shared_ptr<const services::AudioClip> clip) {
-  recordDeathSound_.ClearClip();
+  ClearDeathSound();
   recordDeathSound_.deathSound = std::move(clip);
 }
 
