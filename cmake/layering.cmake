@@ -1,15 +1,20 @@
 # Keeps the layers apart: the engine layer includes no game folder, the 3D world no widgets or
 # desktop code either, the rules include nothing but the seeded random source, the servers include
-# neither widgets, world nor game code other than the rules, and the servers, the headless runner
-# and the world link no SDL, GL or desktop code.
+# neither widgets, world nor game code other than the rules, the game's libraries know nothing of the
+# scenario runner (only the table's script adapter and the programs that run scripts do), and the
+# servers, the headless runner and the world link no SDL, GL or desktop code.
 
 set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
 
-# ww_forbid_includes(FOLDER PREFIX... [ALLOW HEADER...]): an ALLOW header may still be included.
+# ww_forbid_includes(FOLDER PREFIX... [ALLOW HEADER...] [SKIP SUBFOLDER...]): an ALLOW header may
+# still be included, and the files of a SKIP subfolder are not checked.
 function(ww_forbid_includes folder)
-  cmake_parse_arguments(ARG "" "" "ALLOW" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALLOW;SKIP" ${ARGN})
   list(JOIN ARG_UNPARSED_ARGUMENTS "|" alternatives)
   file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(skipped IN LISTS ARG_SKIP)
+    list(FILTER files EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/${skipped}/")
+  endforeach()
   foreach(file IN LISTS files)
     file(STRINGS ${file} hits REGEX "#include \"(${alternatives})/")
     foreach(allowed IN LISTS ARG_ALLOW)
@@ -43,6 +48,18 @@ function(ww_collect_links target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# A library that must not link another, however indirectly.
+function(ww_forbid_link target forbidden)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(links "")
+  ww_collect_links(${target} links)
+  if(${forbidden} IN_LIST links)
+    message(FATAL_ERROR "layering: ${target} links ${forbidden}")
+  endif()
+endfunction()
+
 function(ww_forbid_links target)
   if(NOT TARGET ${target})
     return()
@@ -63,6 +80,11 @@ function(ww_check_includes)
   ww_forbid_includes(src/platform/world rules ${WW_GAME_FOLDERS} platform/ui platform/desktop)
   # The rules run on the realtime service and in bots: no widget, file, service or game screen.
   ww_forbid_includes(src/rules platform ${WW_GAME_FOLDERS} ALLOW platform/core/random.h)
+  foreach(folder IN LISTS WW_GAME_FOLDERS)
+    if(NOT folder STREQUAL "app")
+      ww_forbid_includes(src/${folder} platform/script SKIP script)
+    endif()
+  endforeach()
   # The servers share the dictionary table with the game, and nothing else of the game folders.
   ww_forbid_includes(servers ${WW_GAME_FOLDERS} platform/ui platform/world ALLOW text/dictionary/dictionary_table.h)
 endfunction()
@@ -71,5 +93,8 @@ function(ww_check_layering)
   ww_check_includes()
   foreach(target wordward-script wordward-content-server wordward-realtime ww_platform_world)
     ww_forbid_links(${target})
+  endforeach()
+  foreach(target ww_rules ww_text ww_local_game ww_table ww_roster ww_front_end ww_scenes)
+    ww_forbid_link(${target} ww_platform_script)
   endforeach()
 endfunction()

@@ -3,12 +3,17 @@
 //   rules-sim              the full measurement, at most a minute
 //   rules-sim --seconds S  at most S seconds; --seconds 1 is the smoke run
 // Its last line: games=N players=P games_per_s=X widget_games_per_s=Y ratio=Z
+// The widget game's device keeps its data folder in TMPDIR, /dev/shm when TMPDIR is not set: the
+// figures are the game's code, not the disk's fsyncs of every autosave.
 #include <sched.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -76,30 +81,12 @@ Rate PlayRules(double seconds, ww::rules::Result* results, std::size_t kept) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  double budget = kFullSeconds;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--seconds" && i + 1 < argc) {
-      budget = std::atof(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: rules-sim [--seconds S]\n");
-      return 2;
-    }
-  }
-  if (budget <= 0) {
-    std::fprintf(stderr, "rules-sim: --seconds takes a positive number\n");
-    return 2;
-  }
-  PinToOneCore();
+// Game after game through the widgets for the seconds given, and at least one; each game's outcome.
+std::optional<Rate> PlayWidgets(double seconds, std::vector<ww::rules::Result>& results) {
   LocalTable table(WW_SOURCE_DIR);
-  Rate widget;
-  std::vector<ww::rules::Result> widgetResults;
+  Rate rate;
   const auto start = Clock::now();
-  // The widget game takes half of the time, and at least one game.
-  for (std::uint64_t seed = 1; widget.games == 0 || widget.seconds < budget / 2; ++seed) {
+  for (std::uint64_t seed = 1; rate.games == 0 || rate.seconds < seconds; ++seed) {
     table.SetOption("FunniestPlayerPower", PowerOf(seed));
     table.app().random().Seed(seed);
     ww::rules::Bot bot(seed);
@@ -107,21 +94,48 @@ int main(int argc, char** argv) {
     if (!table.Open() || !game.Play()) {
       std::fprintf(stderr, "rules-sim: the widget game of seed %lu got stuck\n",
                    static_cast<unsigned long>(seed));
-      return 1;
+      return std::nullopt;
     }
-    widgetResults.push_back(table.manager().state().result);
-    ++widget.games;
-    widget.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    results.push_back(table.manager().state().result);
+    ++rate.games;
+    rate.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
+  return rate;
+}
+
+std::optional<double> ParseBudget(int argc, char** argv) {
+  double budget = kFullSeconds;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--seconds" || i + 1 == argc) return std::nullopt;
+    budget = std::atof(argv[++i]);
+  }
+  if (budget <= 0) return std::nullopt;
+  return budget;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto budget = ParseBudget(argc, argv);
+  if (!budget) {
+    std::fprintf(stderr, "usage: rules-sim [--seconds S], S a positive number\n");
+    return 2;
+  }
+  PinToOneCore();
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  // Each takes half of the time.
+  std::vector<ww::rules::Result> widgetResults;
+  const auto widget = PlayWidgets(*budget / 2, widgetResults);
+  if (!widget) return 1;
   std::vector<ww::rules::Result> rulesResults(widgetResults.size());
-  const Rate rules = PlayRules(budget / 2, rulesResults.data(), rulesResults.size());
+  const Rate rules = PlayRules(*budget / 2, rulesResults.data(), rulesResults.size());
   long same = 0;
   for (std::size_t i = 0; i < widgetResults.size() && i < static_cast<std::size_t>(rules.games); ++i)
     same += widgetResults[i] == rulesResults[i];
   std::printf("widget: %ld games in %.2f s; rules: %ld games in %.2f s; same outcome for %ld of %zu seeds\n",
-              widget.games, widget.seconds, rules.games, rules.seconds, same, widgetResults.size());
+              widget->games, widget->seconds, rules.games, rules.seconds, same, widgetResults.size());
   std::printf("games=%ld players=%d games_per_s=%.0f widget_games_per_s=%.2f ratio=%.0f\n", rules.games,
-              LocalTable::kPlayers, rules.perSecond(), widget.perSecond(),
-              rules.perSecond() / widget.perSecond());
+              LocalTable::kPlayers, rules.perSecond(), widget->perSecond(),
+              rules.perSecond() / widget->perSecond());
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "platform/shaping/typesetter.h"
 #include "scenes/scenes.h"
 #include "servers/realtime/realtime_server.h"
+#include "table/script/table_commands.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ int RunScript(const Options& options, const std::filesystem::path& data,
   ww::core::App app;
   SetUpDevice(app, data, assets, options.testProfiles);
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
+  ww::table::AddTableCommands(runner);
   runner.SetScriptFolder(std::filesystem::absolute(options.script).parent_path());
   runner.makeDevice = [&](const std::string& name) {
     auto device = std::make_unique<ww::core::App>();

@@ -7,11 +7,11 @@
 #include "accounts/player_registration.h"
 #include "front_end/feedback_form.h"
 #include "front_end/ignore_ui_raycast_when_inactive.h"
-#include "front_end/input_field_select_all.h"
 #include "front_end/loading_animation.h"
 #include "front_end/main_menu.h"
 #include "front_end/settings.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/input_field_select_all.h"
 #include "roster/add_players.h"
 #include "roster/load_game.h"
 #include "roster/player_images.h"
@@ -23,7 +23,7 @@ namespace ww::front_end {
 
 void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(layout));
+  canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
   auto& localization = scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
@@ -46,7 +46,8 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   scene.Add<LoadingAnimation>("LoadingAnimation", canvas.Require<ui::Panel>("loadingSpinner"));
   scene.Add<IgnoreUiRaycastWhenInactive>("loadingScreenRaycast", canvas.Require<ui::Panel>("loadingScreen"));
   for (const char* field : {"playerName", "editPlayerInputField"}) {
-    scene.Add<InputFieldSelectAll>(std::string(field) + "SelectAll", canvas.Require<ui::InputField>(field));
+    scene.Add<ui::InputFieldSelectAll>(std::string(field) + "SelectAll",
+                                       canvas.Require<ui::InputField>(field));
   }
 }
 

@@ -73,9 +73,9 @@ void GameplayManager::BindDayHandlers() {
 }
 
 void GameplayManager::LoadDaySounds() {
-  // Decoded once per process: every game of a table opens the screen again.
-  static services::FileCache<services::AudioClip> decoded;
-  const auto load = [this](const char* name) {
+  // Decoded once per device: every game of a table opens the screen again.
+  auto& decoded = services::FileCacheService<services::AudioClip>::Of(app().services());
+  const auto load = [this, &decoded](const char* name) {
     auto clip =
         decoded.Get(soundFolder_ / (std::string(name) + ".wav"), [name](const std::filesystem::path& file) {
           const auto bytes = services::ReadWholeFile(file);

@@ -54,16 +54,6 @@ void GameplayManager::BindEndgameHandlers() {
   }
 }
 
-bool GameplayManager::AllWildsShocked() const { return rules::AllWildsShocked(state_); }
-
-void GameplayManager::SaneTeamWins() { EndGameWith(rules::Result::SaneWins, rules::kNobody); }
-
-void GameplayManager::WildTeamWins(const Player& member) {
-  EndGameWith(rules::Result::TeamWins, IndexOf(&member));
-}
-
-void GameplayManager::EveryoneLoses() { EndGameWith(rules::Result::EveryoneLoses, rules::kNobody); }
-
 void GameplayManager::LastPlayerSideWins() {
   const auto [result, member] = rules::LastPlayerSide(state_);
   if (result != rules::Result::Undecided) EndGameWith(result, member);

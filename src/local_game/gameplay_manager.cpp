@@ -10,6 +10,7 @@
 #include "local_game/gameplay_screens.h"
 #include "local_game/night_screens.h"
 #include "local_game/save_load.h"
+#include "local_game/saved_fields.h"
 #include "local_game/seating_table.h"
 #include "platform/core/app.h"
 #include "platform/services/device.h"
@@ -279,6 +280,9 @@ const std::string& GameplayManager::Text(std::string_view field) const {
 
 void GameplayManager::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
+  ReflectRecord(
+      fields, roster::ControllerFields(), state_,
+      [this](rules::PlayerIndex player) { return PlayerAt(player); }, uiElements);
   fields.Add("numberOfCults", state_.options.numberOfCults)
       .Add("numberOfMinimumPlayers", state_.options.numberOfMinimumPlayers)
       .Add("difficulty", state_.options.difficulty)
@@ -288,27 +292,18 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("languageNum", languageNum)
       .Add("players", players)
       .Add("nightOrder", nightOrder)
-      .Add("playerTurn", state_.playerTurn)
-      .Add("dayNum", state_.dayNum)
       .Add("phase", rules::PhaseName(state_.phase))
-      .Add("day", state_.day())
       .Add("movePlayers", state_.movePlayers())
       .Add("writeWordsBool", state_.writeWordsBool())
-      .Add("killPlayers", state_.killPlayers())
-      .Add("nightGuessBool", state_.nightGuessBool)
-      .Add("markForKill", state_.markForKill)
       .Add("funnySwap", state_.funnySwap)
-      .Add("suddenDeathBool", state_.suddenDeathBool())
       .Add("handshake", state_.handshake)
       .Add("panic", state_.panic)
       .Add("cantKill", state_.cantKill)
       .Add("gameEnded", state_.gameEnded)
-      .Add("correctGuess", state_.correctGuess)
       .Add("secretWords", state_.secretWords)
       .Add("badOrientations", state_.badOrientations)
       .Add("goodOrientations", state_.goodOrientations)
       .Add("cultistsGuesses", state_.cultistsGuesses)
-      .Add("playersToKillFrom", PlayersAt(state_.playersToKillFrom))
       .Add("playersKilledByCultists", PlayersAt(state_.playersKilledByCultists))
       .Add("playersKilledNames", state_.playersKilledNames)
       .Add("funniestPlayer", PlayerAt(state_.funniestPlayer))
@@ -340,8 +335,7 @@ void GameplayManager::Reflect(core::Fields& fields) const {
       .Add("changeCommonWordKeyboardText", changeCommonWordKeyboard ? changeCommonWordKeyboard->text : "")
       .Add("firstCommonWordEdit", firstCommonWordEdit)
       .Add("sceneView", sceneView)
-      .Add("magnifiedBool", magnifiedBool)
-      .Add("ui", uiElements);
+      .Add("magnifiedBool", magnifiedBool);
 }
 
 }  // namespace ww::local_game

@@ -136,11 +136,6 @@ class GameplayManager : public core::Behaviour, public text::StartUpTarget {
   void VoteSummaryOkButton();
 
   // The endgame that the day vote and the morning hand over to.
-  bool AllWildsShocked() const;
-  void SaneTeamWins();
-  // The WILD team of `member` wins: both members, living or dead.
-  void WildTeamWins(const Player& member);
-  void EveryoneLoses();
   // With one player alive, his side wins.
   void LastPlayerSideWins();
   // With two players alive the two-player test follows at once; `afterShock` also makes every

@@ -2,6 +2,7 @@
 #include "local_game/player.h"
 
 #include "local_game/gameplay_manager.h"
+#include "local_game/saved_fields.h"
 #include "local_game/seating_table.h"
 #include "local_game/snap_point.h"
 #include "platform/core/app.h"
@@ -158,32 +159,17 @@ std::vector<const Player*> Player::Links(const std::vector<rules::PlayerIndex>& 
 void Player::Reflect(core::Fields& fields) const {
   Behaviour::Reflect(fields);
   const rules::PlayerState& s = state();
-  fields.Add("playerName", s.playerName)
-      .Add("orientation", s.orientation)
-      .Add("firstWord", s.firstWord)
+  ReflectRecord(
+      fields, roster::PlayerFields(), s, [this](rules::PlayerIndex player) { return Link(player); },
+      uiElements);
+  fields.Add("firstWord", s.firstWord)
       .Add("secondWord", s.secondWord)
-      .Add("cultNumber", s.cultNumber)
-      .Add("goodOrientation", s.goodOrientation)
-      .Add("alive", s.alive)
-      .Add("cultGuess", s.cultGuess)
       .Add("funnySwap", s.funnySwap)
-      .Add("markedForKill", s.markedForKill)
-      .Add("cultsGuessed", s.cultsGuessed)
-      .Add("suddenDeath", s.suddenDeath)
-      .Add("partnerGuessed", s.partnerGuessed)
-      .Add("playerMarkedForKill", Link(s.playerMarkedForKill))
-      .Add("marked", s.marked)
-      .Add("marked2", s.marked2)
-      .Add("marked3", s.marked3)
-      .Add("markedByCultNum", s.markedByCultNum)
       .Add("panicked", s.panicked)
-      .Add("skipPlayer", s.skipPlayer)
       .Add("currentSeat", currentSeat)
       .Add("nameText", nameText)
       .Add("status", status)
       .Add("statusText", statusText)
-      .Add("partnerGuesses", Links(s.partnerGuesses))
-      .Add("cultGuesses", Links(s.cultGuesses))
       .Add("finalStats", finalStats)
       .Add("roleText", roleText)
       .Add("statsText", statsText)
@@ -209,7 +195,6 @@ void Player::Reflect(core::Fields& fields) const {
       .Add("canChangeWords", canChangeWords)
       .Add("keyboard", keyboard != nullptr)
       .Add("firstWordEdit", firstWordEdit)
-      .Add("ui", uiElements)
       .Add("timesGuessed", s.timesGuessed)
       .Add("funniestPlayerPowerUsed", s.funniestPlayerPowerUsed)
       .Add("skippedNightKill", s.skippedNightKill)

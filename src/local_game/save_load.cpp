@@ -8,6 +8,7 @@
 
 #include "local_game/gameplay_manager.h"
 #include "local_game/player.h"
+#include "local_game/saved_fields.h"
 #include "platform/core/app.h"
 #include "platform/services/storage.h"
 #include "rules/deal.h"
@@ -16,14 +17,9 @@ namespace ww::local_game {
 namespace {
 
 using roster::SlotController;
-using roster::SlotFlag;
 using roster::SlotPlayer;
 
 const char* FlagText(bool value) { return value ? "True" : "False"; }
-
-void Restore(bool& field, const SlotFlag& saved) {
-  if (saved) field = *saved;
-}
 
 bool LooksGreen(const ui::Color& color) { return color.g * 255 > 100; }
 
@@ -62,19 +58,6 @@ void ControllerState(const ui::Widget& element, std::string& state) {
 
 void RestoreShown(ui::Widget& element, const std::string& state) {
   if (state == "True" || state == "False") element.SetActive(state == "True");
-}
-
-// Assignments into the lists a capture before left, so that their strings keep their storage.
-void AssignNames(std::vector<std::string>& names, const std::vector<rules::PlayerIndex>& players,
-                 const rules::GameState& game) {
-  names.resize(players.size());
-  for (std::size_t i = 0; i < players.size(); ++i) names[i] = game.at(players[i]).playerName;
-}
-
-template <class State>
-void AssignStates(std::vector<std::string>& states, const std::vector<ui::Widget*>& elements, State state) {
-  states.resize(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) state(*elements[i], states[i]);
 }
 
 }  // namespace
@@ -139,43 +122,11 @@ const roster::Slot& SaveLoad::Capture() {
   const rules::GameState& game = g.state();
   slot.players.resize(g.players.size());
   for (std::size_t i = 0; i < slot.players.size(); ++i) {
-    const rules::PlayerState& p = game.players[i];
-    SlotPlayer& s = slot.players[i];
-    s.playerName = p.playerName;
-    s.orientation = p.orientation;
-    s.cultNumber = p.cultNumber;
-    s.goodOrientation = p.goodOrientation;
-    s.alive = p.alive;
-    s.cultGuess = p.cultGuess;
-    s.markedForKill = p.markedForKill;
-    s.cultsGuessed = p.cultsGuessed;
-    s.suddenDeath = p.suddenDeath;
-    s.partnerGuessed = p.partnerGuessed;
-    if (p.playerMarkedForKill != rules::kNobody) {
-      s.playerMarkedForKill = game.at(p.playerMarkedForKill).playerName;
-    } else {
-      s.playerMarkedForKill.clear();
-    }
-    s.marked = p.marked;
-    s.marked2 = p.marked2;
-    s.marked3 = p.marked3;
-    s.markedByCultNum = p.markedByCultNum;
-    s.skipPlayer = p.skipPlayer;
-    AssignNames(s.partnerGuesses, p.partnerGuesses, game);
-    AssignNames(s.cultGuesses, p.cultGuesses, game);
-    AssignStates(s.ui, g.players[i]->uiElements, PlayerState);
+    CaptureRecord(roster::PlayerFields(), game.players[i], slot.players[i], game,
+                  {g.players[i]->uiElements, PlayerState, {}});
   }
-  SlotController& c = slot.gameplayManager;
-  AssignNames(c.playersToKillFrom, game.playersToKillFrom, game);
-  c.playerTurn = game.playerTurn;
-  c.correctGuess = game.correctGuess;
-  c.dayNum = game.dayNum;
-  c.killPlayers = game.killPlayers();
-  c.nightGuessBool = game.nightGuessBool;
-  c.markForKill = game.markForKill;
-  c.day = game.day();
-  c.suddenDeathBool = game.suddenDeathBool();
-  AssignStates(c.ui, g.uiElements, ControllerState);
+  CaptureRecord(roster::ControllerFields(), game, slot.gameplayManager, game,
+                {g.uiElements, ControllerState, {}});
   return slot;
 }
 
@@ -248,44 +199,20 @@ void SaveLoad::LoadData(const roster::Slot& slot) {
 }
 
 void SaveLoad::ApplyPlayer(Player& player, const SlotPlayer& saved) {
-  rules::PlayerState& p = player.state();
-  p.playerName = saved.playerName;
-  p.orientation = saved.orientation;
-  p.cultNumber = saved.cultNumber;
-  using rules::PlayerState;
-  const std::pair<bool PlayerState::*, SlotFlag SlotPlayer::*> flags[] = {
-      {&PlayerState::goodOrientation, &SlotPlayer::goodOrientation},
-      {&PlayerState::alive, &SlotPlayer::alive},
-      {&PlayerState::cultGuess, &SlotPlayer::cultGuess},
-      {&PlayerState::markedForKill, &SlotPlayer::markedForKill},
-      {&PlayerState::suddenDeath, &SlotPlayer::suddenDeath},
-      {&PlayerState::partnerGuessed, &SlotPlayer::partnerGuessed},
-      {&PlayerState::marked, &SlotPlayer::marked},
-      {&PlayerState::marked2, &SlotPlayer::marked2},
-      {&PlayerState::marked3, &SlotPlayer::marked3},
-      {&PlayerState::skipPlayer, &SlotPlayer::skipPlayer}};
-  for (const auto& [field, flag] : flags) Restore(p.*field, saved.*flag);
-  p.cultsGuessed.insert(p.cultsGuessed.end(), saved.cultsGuessed.begin(), saved.cultsGuessed.end());
-  if (const auto victims = PlayersNamed(saved.playerMarkedForKill); !victims.empty()) {
-    p.playerMarkedForKill = victims.front();
-  }
-  p.markedByCultNum = saved.markedByCultNum;
-  for (const std::string& name : saved.partnerGuesses) {
-    for (rules::PlayerIndex guessed : PlayersNamed(name)) p.partnerGuesses.push_back(guessed);
-  }
-  for (const std::string& name : saved.cultGuesses) {
-    for (rules::PlayerIndex picked : PlayersNamed(name)) p.cultGuesses.push_back(picked);
-  }
-  const std::size_t states = std::min(player.uiElements.size(), saved.ui.size());
-  for (std::size_t k = 0; k < states; ++k) {
-    ui::Widget& element = *player.uiElements[k];
-    const std::string& state = saved.ui[k];
-    if (element.kind() == ui::WidgetKind::Panel) RestoreShown(element, state);
-    if (element.kind() == ui::WidgetKind::Label) static_cast<ui::Label&>(element).text = state;
-    if (element.kind() == ui::WidgetKind::Image && (state == "Green" || state == "Red")) {
-      element.color = state == "Green" ? player.green : player.red;
+  const auto restoreElements = [&player](const std::vector<std::string>& states) {
+    const std::size_t kept = std::min(player.uiElements.size(), states.size());
+    for (std::size_t k = 0; k < kept; ++k) {
+      ui::Widget& element = *player.uiElements[k];
+      const std::string& state = states[k];
+      if (element.kind() == ui::WidgetKind::Panel) RestoreShown(element, state);
+      if (element.kind() == ui::WidgetKind::Label) static_cast<ui::Label&>(element).text = state;
+      if (element.kind() == ui::WidgetKind::Image && (state == "Green" || state == "Red")) {
+        element.color = state == "Green" ? player.green : player.red;
+      }
     }
-  }
+  };
+  RestoreRecord(roster::PlayerFields(), saved, player.state(), gameplayManager->state(),
+                {player.uiElements, PlayerState, restoreElements});
 }
 
 // The words the players wrote are not in the slot, but their word plates are: the first word
@@ -343,39 +270,37 @@ void SaveLoad::RestoreWords(Player& player) {
 void SaveLoad::ApplyController(const SlotController& saved) {
   GameplayManager& g = *gameplayManager;
   rules::GameState& game = g.state();
-  game.playerTurn = saved.playerTurn;
-  game.dayNum = saved.dayNum;
-  const std::pair<bool rules::GameState::*, SlotFlag SlotController::*> flags[] = {
-      {&rules::GameState::correctGuess, &SlotController::correctGuess},
-      {&rules::GameState::nightGuessBool, &SlotController::nightGuessBool},
-      {&rules::GameState::markForKill, &SlotController::markForKill}};
-  for (const auto& [field, flag] : flags) Restore(game.*field, saved.*flag);
-  const bool nightPlayer = game.playerTurn < static_cast<int>(g.nightOrder.size());
-  const std::size_t states = std::min(g.uiElements.size(), saved.ui.size());
-  for (std::size_t i = 0; i < states; ++i) {
-    ui::Widget& element = *g.uiElements[i];
-    const std::string& state = saved.ui[i];
-    switch (element.kind()) {
-      case ui::WidgetKind::Panel:
-        RestoreShown(element, state);
-        break;
-      case ui::WidgetKind::Label:
-        static_cast<ui::Label&>(element).text = state;
-        break;
-      case ui::WidgetKind::Image:
-        if (nightPlayer) {
-          static_cast<ui::Image&>(element).picture =
-              g.nightOrder[static_cast<std::size_t>(game.playerTurn)]->photo();
-        }
-        break;
-      case ui::WidgetKind::Button:
-        if (state == "True" || state == "False")
-          static_cast<ui::Button&>(element).interactable = state == "True";
-        break;
-      default:
-        break;
+  // The turn comes before the interface in the table, so the night player's pictures are known.
+  const auto restoreElements = [&g, &game](const std::vector<std::string>& states) {
+    const bool nightPlayer = game.playerTurn < static_cast<int>(g.nightOrder.size());
+    const std::size_t kept = std::min(g.uiElements.size(), states.size());
+    for (std::size_t i = 0; i < kept; ++i) {
+      ui::Widget& element = *g.uiElements[i];
+      const std::string& state = states[i];
+      switch (element.kind()) {
+        case ui::WidgetKind::Panel:
+          RestoreShown(element, state);
+          break;
+        case ui::WidgetKind::Label:
+          static_cast<ui::Label&>(element).text = state;
+          break;
+        case ui::WidgetKind::Image:
+          if (nightPlayer) {
+            static_cast<ui::Image&>(element).picture =
+                g.nightOrder[static_cast<std::size_t>(game.playerTurn)]->photo();
+          }
+          break;
+        case ui::WidgetKind::Button:
+          if (state == "True" || state == "False")
+            static_cast<ui::Button&>(element).interactable = state == "True";
+          break;
+        default:
+          break;
+      }
     }
-  }
+  };
+  RestoreRecord(roster::ControllerFields(), saved, game, game,
+                {g.uiElements, ControllerState, restoreElements});
 }
 
 // A team's recognition value is not in the slot; it follows from its members' flags, so that a
@@ -428,15 +353,6 @@ void SaveLoad::ShowChoiceMarkers() {
     if (player->handshake)
       player->handshake->SetActive(guessMark || (game.suddenDeathBool() && p.suddenDeath));
   }
-}
-
-std::vector<rules::PlayerIndex> SaveLoad::PlayersNamed(const std::string& name) const {
-  std::vector<rules::PlayerIndex> named;
-  const std::vector<rules::PlayerState>& players = gameplayManager->state().players;
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    if (players[i].playerName == name) named.push_back(static_cast<rules::PlayerIndex>(i));
-  }
-  return named;
 }
 
 void SaveLoad::Reflect(core::Fields& fields) const {

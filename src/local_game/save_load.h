@@ -58,7 +58,6 @@ class SaveLoad : public core::Behaviour {
   void RestoreTeamRecognition();
   void RestoreFunniestCount();
   void ShowChoiceMarkers();
-  std::vector<rules::PlayerIndex> PlayersNamed(const std::string& name) const;
 
   bool autosaveDue_ = false;
   roster::Slot captured_;

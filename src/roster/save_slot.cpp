@@ -1,5 +1,5 @@
-// Writing and reading a saved-game slot: one table per record gives each element its name, its
-// place, how its text is made and, for numbers, the range a game can reach.
+// Writing and reading a saved-game slot, and the one table per record that gives each element its
+// name, its place, the game state's field it keeps and, for numbers, the range a game can reach.
 #include "roster/save_slot.h"
 
 #include <array>
@@ -17,61 +17,59 @@
 namespace ww::roster {
 namespace {
 
-// The numbers a field may hold, both ends included.
-struct SlotRange {
-  int lowest = std::numeric_limits<int>::min();
-  int highest = std::numeric_limits<int>::max();
-};
-
 constexpr SlotRange kTeam{0, kSlotTeams};       // 0 for SANE
 constexpr SlotRange kWildCount{0, kSlotSeats};  // WILD players one funniest pick named
 constexpr SlotRange kTurn{0, kSlotSeats};       // the seated players' count ends the turns
 constexpr SlotRange kDay{1, kSlotLastDay};
 
-template <class Record>
-struct Field {
-  std::string_view element;  // of a literal, so data() ends in NUL
-  std::variant<std::string Record::*, int Record::*, SlotFlag Record::*, std::vector<int> Record::*,
-               std::vector<std::string> Record::*>
-      member;
-  SlotRange range{};  // of a number, or of each number of a list
-  char separator = ',';
+using K = SavedKind;
+using P = SlotPlayer;
+using S = rules::PlayerState;
+using C = SlotController;
+using G = rules::GameState;
+
+const PlayerField kPlayerFields[] = {
+    {"PlayerName", "playerName", &P::playerName, &S::playerName, K::Text},
+    {"Orientation", "orientation", &P::orientation, &S::orientation, K::Text},
+    {"CultNumber", "cultNumber", &P::cultNumber, &S::cultNumber, K::Number, kTeam},
+    {"GoodOrientation", "goodOrientation", &P::goodOrientation, &S::goodOrientation, K::Flag},
+    {"Alive", "alive", &P::alive, &S::alive, K::Flag},
+    {"CultGuess", "cultGuess", &P::cultGuess, &S::cultGuess, K::Flag},
+    {"MarkedForKill", "markedForKill", &P::markedForKill, &S::markedForKill, K::Flag},
+    {"CultsGuessed", "cultsGuessed", &P::cultsGuessed, &S::cultsGuessed, K::Numbers, kWildCount},
+    {"SuddenDeath", "suddenDeath", &P::suddenDeath, &S::suddenDeath, K::Flag},
+    {"PartnerGuessed", "partnerGuessed", &P::partnerGuessed, &S::partnerGuessed, K::Flag},
+    {"PlayerMarkedForKill", "playerMarkedForKill", &P::playerMarkedForKill, &S::playerMarkedForKill, K::Name},
+    {"Marked", "marked", &P::marked, &S::marked, K::Flag},
+    {"Marked2", "marked2", &P::marked2, &S::marked2, K::Flag},
+    {"Marked3", "marked3", &P::marked3, &S::marked3, K::Flag},
+    {"MarkedByCultNum", "markedByCultNum", &P::markedByCultNum, &S::markedByCultNum, K::Number, kTeam},
+    {"SkipPlayer", "skipPlayer", &P::skipPlayer, &S::skipPlayer, K::Flag},
+    {"PartnerGuesses", "partnerGuesses", &P::partnerGuesses, &S::partnerGuesses, K::Names},
+    {"CultGuesses", "cultGuesses", &P::cultGuesses, &S::cultGuesses, K::Names},
+    {"PlayerUI", "ui", &P::ui, {}, K::States, {}, '|'},
 };
 
-// The element order is the file's; a new field goes at the end of its record.
-const Field<SlotPlayer> kPlayerFields[] = {
-    {"PlayerName", &SlotPlayer::playerName},
-    {"Orientation", &SlotPlayer::orientation},
-    {"CultNumber", &SlotPlayer::cultNumber, kTeam},
-    {"GoodOrientation", &SlotPlayer::goodOrientation},
-    {"Alive", &SlotPlayer::alive},
-    {"CultGuess", &SlotPlayer::cultGuess},
-    {"MarkedForKill", &SlotPlayer::markedForKill},
-    {"CultsGuessed", &SlotPlayer::cultsGuessed, kWildCount},
-    {"SuddenDeath", &SlotPlayer::suddenDeath},
-    {"PartnerGuessed", &SlotPlayer::partnerGuessed},
-    {"PlayerMarkedForKill", &SlotPlayer::playerMarkedForKill},
-    {"Marked", &SlotPlayer::marked},
-    {"Marked2", &SlotPlayer::marked2},
-    {"Marked3", &SlotPlayer::marked3},
-    {"MarkedByCultNum", &SlotPlayer::markedByCultNum, kTeam},
-    {"SkipPlayer", &SlotPlayer::skipPlayer},
-    {"PartnerGuesses", &SlotPlayer::partnerGuesses},
-    {"CultGuesses", &SlotPlayer::cultGuesses},
-    {"PlayerUI", &SlotPlayer::ui, {}, '|'},
-};
-
-const Field<SlotController> kControllerFields[] = {
-    {"PlayersToKillFrom", &SlotController::playersToKillFrom},
-    {"PlayerTurn", &SlotController::playerTurn, kTurn},
-    {"CorrectGuess", &SlotController::correctGuess},
-    {"DayNum", &SlotController::dayNum, kDay},
-    {"KillPlayers", &SlotController::killPlayers},
-    {"NightGuessBool", &SlotController::nightGuessBool},
-    {"MarkForKill", &SlotController::markForKill},
-    {"Day", &SlotController::day},
-    {"SuddenDeathBool", &SlotController::suddenDeathBool},
-    {"UI", &SlotController::ui, {}, '|'},
+// The controller's flags of the phase are written as the phase gives them; a load rebuilds the
+// phase from them and the panels on screen.
+const ControllerField kControllerFields[] = {
+    {"PlayersToKillFrom",
+     "playersToKillFrom",
+     &C::playersToKillFrom,
+     &G::playersToKillFrom,
+     K::Names,
+     {},
+     ',',
+     false},
+    {"PlayerTurn", "playerTurn", &C::playerTurn, &G::playerTurn, K::Number, kTurn},
+    {"CorrectGuess", "correctGuess", &C::correctGuess, &G::correctGuess, K::Flag},
+    {"DayNum", "dayNum", &C::dayNum, &G::dayNum, K::Number, kDay},
+    {"KillPlayers", "killPlayers", &C::killPlayers, &G::killPlayers, K::Derived},
+    {"NightGuessBool", "nightGuessBool", &C::nightGuessBool, &G::nightGuessBool, K::Flag},
+    {"MarkForKill", "markForKill", &C::markForKill, &G::markForKill, K::Flag},
+    {"Day", "day", &C::day, &G::day, K::Derived},
+    {"SuddenDeathBool", "suddenDeathBool", &C::suddenDeathBool, &G::suddenDeathBool, K::Derived},
+    {"UI", "ui", &C::ui, {}, K::States, {}, '|'},
 };
 
 // How much of a text that is not a number a refusal quotes.
@@ -136,18 +134,18 @@ class SlotWriter {
   }
 
   // Each record kind is written at one depth, so its tags are composed once.
-  template <int Depth, class Record, std::size_t N>
-  void Fields(const Record& record, const Field<Record> (&fields)[N]) {
-    static const std::array<Tags, N> tags = [&] {
-      std::array<Tags, N> composed;
-      for (std::size_t i = 0; i < N; ++i) {
+  template <int Depth, class Record, class State>
+  void Fields(const Record& record, std::span<const SavedField<Record, State>> fields) {
+    static const std::vector<Tags> tags = [&] {
+      std::vector<Tags> composed(fields.size());
+      for (std::size_t i = 0; i < fields.size(); ++i) {
         composed[i].open = std::string(Depth * 2, ' ') + "<" + std::string(fields[i].element) + ">";
         composed[i].close = "</" + std::string(fields[i].element) + ">\n";
       }
       return composed;
     }();
-    for (std::size_t i = 0; i < N; ++i) {
-      const Field<Record>& field = fields[i];
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const SavedField<Record, State>& field = fields[i];
       out_ += tags[i].open;
       std::visit(Overloaded{[&](std::string Record::*m) { Text(record.*m); },
                             [&](int Record::*m) { Number(record.*m); },
@@ -157,7 +155,7 @@ class SlotWriter {
                             },
                             [&](std::vector<int> Record::*m) { List(record.*m, field.separator); },
                             [&](std::vector<std::string> Record::*m) { List(record.*m, field.separator); }},
-                 field.member);
+                 field.slot);
       out_ += tags[i].close;
     }
   }
@@ -236,9 +234,10 @@ class SlotWriter {
 };
 
 // Every element is read from the record's own children; a missing one reads as an empty text.
-template <class Record, std::size_t N>
-std::string ReadRecord(pugi::xml_node node, Record& record, const Field<Record> (&fields)[N]) {
-  for (const Field<Record>& field : fields) {
+template <class Record, class State>
+std::string ReadRecord(pugi::xml_node node, Record& record,
+                       std::span<const SavedField<Record, State>> fields) {
+  for (const SavedField<Record, State>& field : fields) {
     const std::string text = node.child(field.element.data()).text().get();
     std::string error;
     const auto number = [&](std::string_view piece, auto&& take) {
@@ -261,13 +260,17 @@ std::string ReadRecord(pugi::xml_node node, Record& record, const Field<Record> 
                           [&](std::vector<std::string> Record::*m) {
                             record.*m = SplitSlotList(text, field.separator);
                           }},
-               field.member);
+               field.slot);
     if (!error.empty()) return error;
   }
   return {};
 }
 
 }  // namespace
+
+std::span<const PlayerField> PlayerFields() { return kPlayerFields; }
+
+std::span<const ControllerField> ControllerFields() { return kControllerFields; }
 
 std::vector<std::string> SplitSlotList(std::string_view text, char separator) {
   std::vector<std::string> pieces;
@@ -288,13 +291,13 @@ std::string WriteSlot(const Slot& slot) {
     writer.Open("Players", 1);
     for (const SlotPlayer& player : slot.players) {
       writer.Open("Player", 2);
-      writer.Fields<3>(player, kPlayerFields);
+      writer.Fields<3>(player, PlayerFields());
       writer.Close("Player", 2);
     }
     writer.Close("Players", 1);
   }
   writer.Open("GameplayManager", 1);
-  writer.Fields<2>(slot.gameplayManager, kControllerFields);
+  writer.Fields<2>(slot.gameplayManager, ControllerFields());
   writer.Close("GameplayManager", 1);
   writer.Close("SaveData", 0);
   return writer.Take();
@@ -313,11 +316,11 @@ SlotRead ReadSlot(std::string_view text) {
   for (pugi::xml_node node : players.children("Player")) {
     if (slot.players.size() == kSlotSeats) return {std::nullopt, "more players than seats"};
     SlotPlayer& player = slot.players.emplace_back();
-    if (std::string error = ReadRecord(node, player, kPlayerFields); !error.empty()) {
+    if (std::string error = ReadRecord(node, player, PlayerFields()); !error.empty()) {
       return {std::nullopt, "player " + std::to_string(slot.players.size()) + ": " + error};
     }
   }
-  if (std::string error = ReadRecord(controller, slot.gameplayManager, kControllerFields); !error.empty()) {
+  if (std::string error = ReadRecord(controller, slot.gameplayManager, ControllerFields()); !error.empty()) {
     return {std::nullopt, error};
   }
   return {std::move(slot), {}};

@@ -6,10 +6,15 @@
 // interface elements with "|", without escaping: a name holding "," reads back as two names.
 #pragma once
 
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "rules/game_state.h"
 
 namespace ww::roster {
 
@@ -72,6 +77,44 @@ struct Slot {
 
   bool operator==(const Slot&) const = default;
 };
+
+// The numbers a field may hold, both ends included.
+struct SlotRange {
+  int lowest = std::numeric_limits<int>::min();
+  int highest = std::numeric_limits<int>::max();
+};
+
+// How an element keeps its part of the game state: a text, a number, a flag, a flag the phase
+// gives, a list of numbers, a player by his name, players by their names, or the states of the
+// record's interface elements.
+enum class SavedKind { Text, Number, Flag, Derived, Numbers, Name, Names, States };
+
+// One element of a saved record: its name in the slot, the field scripts read, where it lies in the
+// slot's record and in the game state, and what it may hold. The one table of each record drives
+// the slot's writing and reading, the capture of the game into a slot and its restore, and what
+// scripts see of the record.
+template <class Record, class State>
+struct SavedField {
+  std::string_view element;  // of a literal, so data() ends in NUL
+  std::string_view field;
+  std::variant<std::string Record::*, int Record::*, SlotFlag Record::*, std::vector<int> Record::*,
+               std::vector<std::string> Record::*>
+      slot;
+  std::variant<std::monostate, std::string State::*, int State::*, bool State::*, bool (State::*)() const,
+               std::vector<int> State::*>
+      state;
+  SavedKind kind = SavedKind::Text;
+  SlotRange range{};  // of a number, or of each number of a list
+  char separator = ',';
+  bool restored = true;  // false: written for whoever reads the file, rebuilt by the game
+};
+
+using PlayerField = SavedField<SlotPlayer, rules::PlayerState>;
+using ControllerField = SavedField<SlotController, rules::GameState>;
+
+// The records' tables, in the file's element order; a new field goes at the end of its record.
+std::span<const PlayerField> PlayerFields();
+std::span<const ControllerField> ControllerFields();
 
 struct SlotRead {
   std::optional<Slot> slot;

@@ -16,7 +16,7 @@ namespace {
 // Each of the game's scenes: its widgets, then its text table, which fetches and applies the texts.
 void BuildGameScene(core::Scene& scene, const Assets& assets, const char* layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(assets.Layout(layout)));
+  canvas.AddLayout(ui::Layout::Load(assets.Layout(layout), scene.app()));
   scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
 }
 

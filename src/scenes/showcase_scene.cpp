@@ -174,7 +174,7 @@ void ShowcaseController::Reflect(core::Fields& fields) const {
 
 void BuildShowcaseScene(core::Scene& scene, const std::filesystem::path& layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(layout));
+  canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
   scene.Add<ShowcaseController>("Showcase", canvas);
 }
 

@@ -119,7 +119,7 @@ void TableTestController::Reflect(core::Fields& fields) const {
 
 void BuildTableTestScene(core::Scene& scene, const std::filesystem::path& layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(layout));
+  canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
   scene.Add<TableTestController>("PlayersToSpawn", canvas);
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
-#include "platform/script/table_driver.h"
 #include "platform/ui/canvas.h"
+#include "table/table_driver.h"
 
 namespace ww::scenes {
 
@@ -27,7 +27,7 @@ struct TestPlayer : core::Reflectable {
   std::string ReflectName() const override { return playerName; }
 };
 
-class TableTestController : public core::Behaviour, public script::TableDriver {
+class TableTestController : public core::Behaviour, public table::TableDriver {
  public:
   static constexpr float kSnapDistance = 90;
 

@@ -54,7 +54,7 @@ void WidgetTestController::Reflect(core::Fields& fields) const {
 
 void BuildWidgetTestScene(core::Scene& scene, const std::filesystem::path& layout) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(layout));
+  canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
   scene.Add<WidgetTestController>("WidgetTest", canvas);
 }
 

@@ -3,10 +3,10 @@
 // the seat file.
 #include "table/gameplay_scene.h"
 
-#include "front_end/input_field_select_all.h"
 #include "local_game/gameplay_manager.h"
 #include "local_game/save_load.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/input_field_select_all.h"
 #include "roster/add_player_from_game.h"
 #include "roster/load_game.h"
 #include "roster/load_players_from_library.h"
@@ -22,9 +22,9 @@ namespace ww::table {
 void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
                         const std::filesystem::path& soundFolder) {
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
-  canvas.AddLayout(ui::Layout::Load(layout));
+  canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
   // The add screen of the setup screen lies over everything else of the table.
-  canvas.AddLayout(ui::Layout::Load(layout.parent_path() / "add_player_from_game.json"));
+  canvas.AddLayout(ui::Layout::Load(layout.parent_path() / "add_player_from_game.json", scene.app()));
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
   // The hand-over of the load buttons, for a game opened without the main menu before it.
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
@@ -36,8 +36,7 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
   auto& recorder =
       scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas.Scope(), nullptr);
   scene.Add<roster::AddPlayerFromGame>(roster::AddPlayerFromGame::kObjectName, canvas, seatingList, recorder);
-  scene.Add<front_end::InputFieldSelectAll>("playerNameSelectAll",
-                                            canvas.Require<ui::InputField>("playerName"));
+  scene.Add<ui::InputFieldSelectAll>("playerNameSelectAll", canvas.Require<ui::InputField>("playerName"));
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);
   scene.Add<ShowRole>("ShowRole", canvas);
   scene.Add<text::Localization>(text::Localization::kObjectName, canvas);

@@ -12,19 +12,19 @@
 #include "local_game/seating_table.h"
 #include "local_game/snap_point.h"
 #include "platform/core/behaviour.h"
-#include "platform/script/table_driver.h"
 #include "platform/ui/canvas.h"
 #include "roster/player_to_spawn.h"
 #include "roster/scroll_players.h"
 #include "rules/night.h"
 #include "table/magnified_view.h"
+#include "table/table_driver.h"
 
 namespace ww::table {
 
 class SpawnPlayer : public core::Behaviour,
                     public roster::NameCardHolder,
                     public local_game::SeatingTable,
-                    public script::TableDriver {
+                    public TableDriver {
  public:
   static constexpr const char* kObjectName = "PlayersToSpawn";
   // A token let go further right than this, in its parent's coordinates, is over the list.

@@ -21,6 +21,7 @@
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "roster/load_game.h"
+#include "roster/save_slot.h"
 #include "text/text_scene_fixture.h"
 
 namespace ww::testing {
@@ -266,6 +267,33 @@ TEST_F(SavedGames, TwoTeamsAndADeadPlayerComeBackInANewApp) {
 
 // The format has no escape for ",": a guessed name holding one comes back as two names, and
 // since no player is called by either half, the guess is gone.
+// The one table of each saved record also names the field scripts read: each element's value in a
+// slot is what a script reads of the record under that name.
+TEST_F(SavedGames, EverySavedElementIsAFieldScriptsReadWithTheSlotsValue) {
+  auto device = NewDevice();
+  GameplayManager& manager = Open(*device);
+  ASSERT_NO_FATAL_FAILURE(PlayIntoTheNight(*device, manager));
+  const auto slot = roster::ReadSlot(Slot(*device, "save.xml")).slot;
+  ASSERT_TRUE(slot);
+  const core::Fields controller = core::FieldsOf(manager);
+  for (const roster::ControllerField& field : roster::ControllerFields()) {
+    const auto value = controller.Get(field.field);
+    ASSERT_TRUE(value) << field.element;
+    if (const auto* flag = std::get_if<roster::SlotFlag roster::SlotController::*>(&field.slot)) {
+      EXPECT_EQ(std::get<bool>(value->data), *(slot->gameplayManager.*(*flag))) << field.element;
+    }
+  }
+  const core::Fields player = core::FieldsOf(*manager.players[0]);
+  for (const roster::PlayerField& field : roster::PlayerFields()) {
+    const auto value = player.Get(field.field);
+    ASSERT_TRUE(value) << field.element;
+    if (const auto* text = std::get_if<std::string roster::SlotPlayer::*>(&field.slot);
+        text && field.kind == roster::SavedKind::Text) {
+      EXPECT_EQ(std::get<std::string>(value->data), slot->players[0].*(*text)) << field.element;
+    }
+  }
+}
+
 TEST_F(SavedGames, ACommaInANameSplitsItOnTheWayBack) {
   const std::vector<std::string> names = {"Ana", "Kis,Pista", "Cili", "Dani", "Edit", "Feri"};
   {

@@ -9,6 +9,7 @@
 
 #include "local_game/gameplay_manager.h"
 #include "platform/script/scenario_runner.h"
+#include "table/script/table_commands.h"
 #include "text/text_scene_fixture.h"
 
 namespace ww::testing {
@@ -37,6 +38,7 @@ class NightTable : public ::testing::Test {
     runner.reset();
     device = std::make_unique<Device>(root / "device", server->baseUrl());
     runner = std::make_unique<script::ScenarioRunner>(device->app, out, err);
+    table::AddTableCommands(*runner);
   }
 
   // Runs scenario lines against the device; a broken line fails the test with its message.

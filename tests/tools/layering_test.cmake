@@ -29,3 +29,7 @@ check_tree(rules_use_files src/rules/deal.cpp "#include \"platform/services/stor
 check_tree(rules_use_screens src/rules/deal.cpp "#include \"local_game/player.h\"" TRUE)
 check_tree(engine_uses_rules src/platform/core/app.h "#include \"rules/game_state.h\"" TRUE)
 check_tree(server_uses_rules servers/realtime/a.cpp "#include \"rules/game_state.h\"" FALSE)
+check_tree(table_uses_runner src/table/spawn_player.cpp "#include \"platform/script/scenario_runner.h\"" TRUE)
+check_tree(table_adapter_uses_runner src/table/script/table_commands.cpp "#include \"platform/script/scenario_runner.h\"" FALSE)
+check_tree(scenes_use_runner src/scenes/scenes.cpp "#include \"platform/script/scenario_runner.h\"" TRUE)
+check_tree(program_uses_runner src/app/script_main.cpp "#include \"platform/script/scenario_runner.h\"" FALSE)

@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "platform/script/table_driver.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/canvas.h"
@@ -77,12 +76,8 @@ Result Inspector::Resolve(std::string_view path) const {
 }
 
 Result Inspector::Root(std::string_view root) const {
-  if (root.starts_with("player:")) {
-    const TableDriver* table = FindTableDriver(app_);
-    if (!table) return std::string("this scene has no table, so no ") + std::string(root);
-    const core::Reflectable* player = table->SeatedPlayer(root.substr(7));
-    if (!player) return std::string("no seated player named ") + std::string(root.substr(7));
-    return core::Value{player};
+  for (const auto& [prefix, resolve] : roots_) {
+    if (root.starts_with(prefix)) return resolve(root.substr(prefix.size()));
   }
   if (const core::Behaviour* object = app_.Find(root))
     return core::Value{static_cast<const core::Reflectable*>(object)};

@@ -1,4 +1,4 @@
-// The scenario runner's commands for setup, widgets and the table.
+// The scenario runner's commands for setup, devices and widgets.
 #include <charconv>
 #include <cmath>
 
@@ -10,7 +10,6 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/synthetic_microphone.h"
 #include "platform/script/scenario_runner.h"
-#include "platform/script/table_driver.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/canvas.h"
@@ -221,65 +220,6 @@ void ScenarioRunner::AddWidgetCommands() {
     RunFrames(2);
     return Outcome::Ok();
   });
-}
-
-Outcome ScenarioRunner::Gesture(std::string_view kind, const Command& c) {
-  const TableDriver* table = FindTableDriver(*app_);
-  ui::Canvas* canvas = CurrentCanvas();
-  // A press or release names a seated player where the scene has a table with one, else a widget.
-  const bool held = kind == "press" || kind == "release";
-  if (held && canvas && !(table && table->TokenPoint(c.words[1].text)))
-    return HeldPointer(kind, c.words[1].text);
-  if (!table || !canvas) return Outcome::Failed(std::string(kind) + ": this scene has no table");
-  const std::string& player = c.words[1].text;
-  const bool fromCard = kind == "drop";
-  const auto start = fromCard ? table->NameCardPoint(player) : table->TokenPoint(player);
-  if (!start)
-    return Outcome::Failed(std::string(kind) + ": no " + (fromCard ? "name card" : "seated token") + " of " +
-                           player);
-  std::optional<ui::Vec2> end = start;
-  if (kind == "drop" || kind == "move") {
-    auto seat = ParseInteger(c.words[2].text);
-    if (!seat || *seat < 1 || *seat > 16)
-      return Outcome::Bad(std::string(kind) + " takes a seat from 1 to 16");
-    end = table->SeatPoint(static_cast<int>(*seat));
-  } else if (kind == "unseat") {
-    end = table->UnseatPoint();
-  }
-  if (kind != "release") canvas->PointerDown(*start);
-  RunFrames(kind == "release" ? 0 : 1);
-  if (kind == "press") return Outcome::Ok();
-  if (*end != *start) canvas->PointerMove(*end);
-  canvas->PointerUp(*end);
-  RunFrames(2);
-  return Outcome::Ok();
-}
-
-// The pointer goes down on a shown widget and stays down until the release, which finds the widget
-// still held even if it hid itself meanwhile.
-Outcome ScenarioRunner::HeldPointer(std::string_view kind, const std::string& name) {
-  ui::Canvas& canvas = *CurrentCanvas();
-  if (kind == "press") {
-    auto found = ShownWidget(name);
-    if (auto* error = std::get_if<std::string>(&found)) return Outcome::Failed("press: " + *error);
-    canvas.PressWidget(*std::get<ui::Widget*>(found));
-    RunFrames(1);
-    return Outcome::Ok();
-  }
-  ui::Widget* held = canvas.pressed();
-  if (!held || held->name() != name) return Outcome::Failed("release: " + name + " is not pressed");
-  canvas.ReleaseWidget(*held);
-  RunFrames(2);
-  return Outcome::Ok();
-}
-
-void ScenarioRunner::AddTableCommands() {
-  AddCommand("drop", 2, 2, [this](const Command& c) { return Gesture("drop", c); });
-  AddCommand("move", 2, 2, [this](const Command& c) { return Gesture("move", c); });
-  AddCommand("unseat", 1, 1, [this](const Command& c) { return Gesture("unseat", c); });
-  AddCommand("tap", 1, 1, [this](const Command& c) { return Gesture("tap", c); });
-  AddCommand("press", 1, 1, [this](const Command& c) { return Gesture("press", c); });
-  AddCommand("release", 1, 1, [this](const Command& c) { return Gesture("release", c); });
 }
 
 }  // namespace ww::script

@@ -17,13 +17,16 @@ ScenarioRunner::ScenarioRunner(core::App& app, std::ostream& out, std::ostream& 
   AddDeviceCommands();
   AddSceneCommands();
   AddWidgetCommands();
-  AddTableCommands();
   AddInspectCommands();
   AddOnlineCommands();
 }
 
 void ScenarioRunner::AddCommand(std::string name, int minArgs, int maxArgs, Handler handler) {
   commands_[std::move(name)] = Entry{minArgs, maxArgs, std::move(handler)};
+}
+
+void ScenarioRunner::AddRoot(std::string prefix, RootResolver resolver) {
+  roots_.emplace_back(std::move(prefix), std::move(resolver));
 }
 
 int ScenarioRunner::Run(std::string_view scriptText, std::string_view scriptName) {
@@ -106,7 +109,7 @@ Outcome ScenarioRunner::Open(const std::string& scene) {
   RunFrames(1);
   if (!app_->sceneError().empty())
     return Outcome::Failed("scene " + scene + " failed: " + app_->sceneError());
-  const Inspector inspector(*app_);
+  const Inspector inspector(*app_, roots_);
   const double deadline = app_->clock().time + kOpenTimeout;
   RunFrames(1);
   while (app_->Find("Localization")) {
@@ -125,7 +128,7 @@ Outcome ScenarioRunner::Expect(const Command& command) {
   const std::string& path = command.words[1].text;
   const auto op = ParseOp(command.words[2].text);
   if (!op) return Outcome::Bad("unknown comparison '" + command.words[2].text + "'");
-  const auto resolved = Inspector(*app_).Resolve(path);
+  const auto resolved = Inspector(*app_, roots_).Resolve(path);
   if (const auto* error = std::get_if<std::string>(&resolved))
     return Outcome::Bad("expect " + path + ": " + *error);
   const core::Value& actual = std::get<core::Value>(resolved);
@@ -141,7 +144,7 @@ Outcome ScenarioRunner::Expect(const Command& command) {
 
 Outcome ScenarioRunner::Print(const Command& command) {
   const std::string& path = command.words[1].text;
-  const auto resolved = Inspector(*app_).Resolve(path);
+  const auto resolved = Inspector(*app_, roots_).Resolve(path);
   if (const auto* error = std::get_if<std::string>(&resolved))
     return Outcome::Bad("print " + path + ": " + *error);
   out_ << path << "\t" << core::ToJson(std::get<core::Value>(resolved)) << "\n";

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/core/app.h"
@@ -35,6 +37,8 @@ class ScenarioRunner {
   static constexpr int kFramesAfterOpen = 30;
 
   using Handler = std::function<Outcome(const Command&)>;
+  // What a path's root names: its value, or why there is none.
+  using RootResolver = std::function<std::variant<core::Value, std::string>(std::string_view rest)>;
 
   ScenarioRunner(core::App& app, std::ostream& out, std::ostream& err);
 
@@ -52,6 +56,10 @@ class ScenarioRunner {
   // Runs before every open, so a later layer can prepare what the scene needs (a content server).
   void AddOpenHook(std::function<Outcome()> hook) { openHooks_.push_back(std::move(hook)); }
 
+  // A root of expect and print paths that a later layer resolves: "player:" gives the rest of the
+  // root ("player:ANA" gives "ANA") to the table's resolver.
+  void AddRoot(std::string prefix, RootResolver resolver);
+
   // Online scripts, set by the program: makeDevice builds a further device (`device NAME`) the way
   // the first was built; startRealtime (`realtime start`) starts a realtime service in this process
   // and points the devices at it, as makeDevice does with every later one.
@@ -67,6 +75,11 @@ class ScenarioRunner {
   // Runs frames until game time has advanced by the given seconds.
   Outcome RunGameSeconds(double seconds);
 
+  // The current scene's canvas, or null; the shown and interactable widget of that name (of the
+  // kind T), or why there is none.
+  ui::Canvas* CurrentCanvas() const;
+  std::variant<ui::Widget*, std::string> ShownWidget(std::string_view name) const;
+
  private:
   struct Entry {
     int minArgs;
@@ -80,25 +93,20 @@ class ScenarioRunner {
   std::string PickedPath(const std::string& path) const;
   void AddSceneCommands();
   void AddWidgetCommands();
-  void AddTableCommands();
   void AddInspectCommands();
   void AddOnlineCommands();
 
-  // The shown widget of that name (of the kind T), or why there is none.
-  ui::Canvas* CurrentCanvas() const;
-  std::variant<ui::Widget*, std::string> ShownWidget(std::string_view name) const;
   Outcome Tap(ui::Widget& widget);
   Outcome Open(const std::string& scene);
   Outcome Expect(const Command& command);
   Outcome Print(const Command& command);
-  Outcome Gesture(std::string_view kind, const Command& command);
-  Outcome HeldPointer(std::string_view kind, const std::string& name);
 
   core::App* app_;
   std::ostream& out_;
   std::ostream& err_;
   std::map<std::string, Entry, std::less<>> commands_;
   std::vector<std::function<Outcome()>> openHooks_;
+  std::vector<std::pair<std::string, RootResolver>> roots_;
   std::filesystem::path scriptFolder_;
 };
 

@@ -1,6 +1,7 @@
-// What a process makes from a file it reads again and again (a parsed layout, a decoded sound),
+// What a device makes from a file it reads again and again (a parsed layout, a decoded sound),
 // kept by path: reopening a scene then reads and parses nothing anew. A file whose size or
 // modification time changed is made again, so a file rewritten while the process runs is seen.
+// Each App keeps its own caches as services, so that the devices of one process share nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+
+#include "platform/core/service.h"
 
 namespace ww::services {
 
@@ -57,6 +60,19 @@ class FileCache {
 
   std::mutex mutex_;
   std::map<std::filesystem::path, std::pair<Stamp, Made>> kept_;
+};
+
+// An App's cache of one kind, a service of its own from the first time it is asked for.
+template <class T>
+class FileCacheService : public core::Service {
+ public:
+  static FileCache<T>& Of(core::ServiceRegistry& services) {
+    if (auto* kept = services.Find<FileCacheService>()) return kept->cache_;
+    return services.Set<FileCacheService>(std::make_unique<FileCacheService>()).cache_;
+  }
+
+ private:
+  FileCache<T> cache_;
 };
 
 }  // namespace ww::services

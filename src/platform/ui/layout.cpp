@@ -5,9 +5,11 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include "platform/core/app.h"
 
 #include "platform/services/file_cache.h"
 #include "platform/ui/widgets.h"
@@ -248,15 +250,15 @@ Layout Layout::Parse(std::string_view text, std::string_view origin) {
   return layout;
 }
 
-Layout Layout::Load(const std::filesystem::path& file) {
-  static services::FileCache<Data> parsed;
-  return Layout(parsed.Get(file, [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path.string() + ": cannot read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string()).data_;
-  }));
+Layout Layout::Load(const std::filesystem::path& file, core::App& app) {
+  return Layout(
+      services::FileCacheService<Data>::Of(app.services()).Get(file, [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error(path.string() + ": cannot read");
+        std::stringstream text;
+        text << in.rdbuf();
+        return Parse(text.str(), path.filename().string()).data_;
+      }));
 }
 
 void Layout::Build(Widget& parent) const {

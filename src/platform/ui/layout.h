@@ -18,6 +18,10 @@
 
 #include "platform/ui/widget.h"
 
+namespace ww::core {
+class App;
+}  // namespace ww::core
+
 namespace ww::ui {
 
 class Layout {
@@ -27,7 +31,8 @@ class Layout {
   static Layout Parse(std::string_view json, std::string_view origin);
   // Parses a file once per process while it stays unchanged; layouts of one file share the
   // parsed tree, which nothing changes once it is made.
-  static Layout Load(const std::filesystem::path& file);
+  // A layout file, parsed once while it is unchanged and kept by the App that loads it.
+  static Layout Load(const std::filesystem::path& file, core::App& app);
 
   Layout(Layout&&) noexcept;
   Layout& operator=(Layout&&) noexcept;

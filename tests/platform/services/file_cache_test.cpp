@@ -1,5 +1,5 @@
-// The per-process cache of things made from files: made once while the file stays as it was, made
-// again when it changes, and a failure never kept.
+// The cache of things made from files: made once while the file stays as it was, made again when
+// it changes, a failure never kept, and one cache of a kind for each App.
 #include "platform/services/file_cache.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,15 @@ TEST(FileCache, AFileThatCannotBeMadeIsTriedAgain) {
   ASSERT_TRUE(WriteFileAtomically(file, "now here"));
   EXPECT_EQ(*counted.Get(file), "now here");
   EXPECT_EQ(counted.made, 2);
+}
+
+// Two devices of one process keep their own caches; one device asks for the same one each time.
+TEST(FileCacheService, IsEachAppsOwn) {
+  core::ServiceRegistry first, second;
+  FileCache<std::string>& kept = FileCacheService<std::string>::Of(first);
+  EXPECT_EQ(&FileCacheService<std::string>::Of(first), &kept);
+  EXPECT_NE(&FileCacheService<std::string>::Of(second), &kept);
+  EXPECT_NE(static_cast<void*>(&FileCacheService<int>::Of(first)), static_cast<void*>(&kept));
 }
 
 }  // namespace

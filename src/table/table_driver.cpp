@@ -1,7 +1,9 @@
 // Finding the table of the current scene.
-#include "platform/script/table_driver.h"
+#include "table/table_driver.h"
 
-namespace ww::script {
+#include "platform/core/scene.h"
+
+namespace ww::table {
 
 const TableDriver* FindTableDriver(const core::App& app) {
   const core::Scene* scene = app.scene();
@@ -11,4 +13,4 @@ const TableDriver* FindTableDriver(const core::App& app) {
   return nullptr;
 }
 
-}  // namespace ww::script
+}  // namespace ww::table

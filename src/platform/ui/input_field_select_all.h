@@ -4,7 +4,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/ui/widgets.h"
 
-namespace ww::front_end {
+namespace ww::ui {
 
 class InputFieldSelectAll : public core::Behaviour {
  public:
@@ -16,4 +16,4 @@ class InputFieldSelectAll : public core::Behaviour {
   ui::InputField& field_;
 };
 
-}  // namespace ww::front_end
+}  // namespace ww::ui

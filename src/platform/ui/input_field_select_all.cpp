@@ -1,7 +1,7 @@
 // Selecting all of a field's text whenever the field is selected.
-#include "front_end/input_field_select_all.h"
+#include "platform/ui/input_field_select_all.h"
 
-namespace ww::front_end {
+namespace ww::ui {
 
 void InputFieldSelectAll::Awake() {
   field_.onSelect.push_back([this] {
@@ -9,4 +9,4 @@ void InputFieldSelectAll::Awake() {
   });
 }
 
-}  // namespace ww::front_end
+}  // namespace ww::ui

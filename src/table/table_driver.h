@@ -1,5 +1,6 @@
-// What the scene that owns the table offers scripts: where a player's name card, a seat and a
-// seated token are on the canvas, and the seated player's record.
+// What the scene that owns a table offers the programs that drive it from outside (the scenario
+// runner's pointer commands): where a player's name card, a seat and a seated token are on the
+// canvas, and the seated player's record.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,7 @@
 #include "platform/core/reflect.h"
 #include "platform/ui/geometry.h"
 
-namespace ww::script {
+namespace ww::table {
 
 class TableDriver {
  public:
@@ -29,4 +30,4 @@ class TableDriver {
 // The behaviour of the current scene that drives its table, or nullptr.
 const TableDriver* FindTableDriver(const core::App& app);
 
-}  // namespace ww::script
+}  // namespace ww::table
