@@ -9,10 +9,13 @@ namespace ww::app {
 
 ContentSource::ContentSource(script::ScenarioRunner& runner, std::filesystem::path defaultFolder)
     : runner_(runner), folder_(std::move(defaultFolder)) {
-  runner_.AddCommand("content", 1, 1, [this](const script::Command& c) {
+  runner_.AddCommand("content", 1, 2, [this](const script::Command& c) {
     if (server_) return script::Outcome::Bad("content must come before the first open");
+    const bool url = c.words[1].text == "url";
+    if (url != (c.words.size() == 3)) return script::Outcome::Bad("content takes none, DIR or url URL");
     none_ = c.words[1].text == "none";
-    if (!none_) folder_ = c.words[1].text;
+    url_ = url ? c.words[2].text : std::string();
+    if (!none_ && !url) folder_ = c.words[1].text;
     return script::Outcome::Ok();
   });
   runner_.AddOpenHook([this] { return BeforeOpen(); });
@@ -26,6 +29,10 @@ ContentSource::~ContentSource() {
 
 script::Outcome ContentSource::BeforeOpen() {
   auto& deployment = runner_.app().Get<services::Deployment>();
+  if (!url_.empty()) {
+    deployment.contentUrl = url_;
+    return script::Outcome::Ok();
+  }
   if (none_) {
     // Nothing answers on port 1: every check fails at once and the scene goes on with what it has.
     deployment.contentUrl = "http://127.0.0.1:1/";

@@ -1,9 +1,11 @@
-// What a scenario's scenes download their texts and word lists from: by default a content server
-// in this process over the repository's content folder, or another folder, or none at all.
+// What a scenario's scenes download their texts and word lists from and run their accounts on: by
+// default a content server in this process over the repository's content folder, or another folder,
+// a server at another address, or none at all.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/script/scenario_runner.h"
 #include "servers/content/content_server.h"
@@ -12,7 +14,7 @@ namespace ww::app {
 
 class ContentSource {
  public:
-  // Registers the `content none|DIR` command and starts the server before the first open.
+  // Registers the `content none|DIR|url URL` command and starts the server before the first open.
   ContentSource(script::ScenarioRunner& runner, std::filesystem::path defaultFolder);
   ~ContentSource();
 
@@ -22,6 +24,7 @@ class ContentSource {
   script::ScenarioRunner& runner_;
   std::filesystem::path folder_;
   bool none_ = false;
+  std::string url_;  // another server every device talks to, started by whoever runs the script
   std::unique_ptr<content::ContentServer> server_;
   std::filesystem::path serverData_;
 };

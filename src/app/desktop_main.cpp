@@ -1,7 +1,7 @@
 // wordward: the game in a desktop window.
 //   wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]
 //            [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url URL]
-//            [--privacy-url URL] [--terms-url URL]
+//            [--privacy-url URL] [--terms-url URL] [--test-profiles]
 #include <SDL.h>
 
 #include <filesystem>
@@ -35,6 +35,7 @@ int RunGame(const ww::desktop::DesktopSettings& settings, const std::filesystem:
   if (!settings.realtimeUrl.empty()) deployment.realtimeUrl = settings.realtimeUrl;
   if (!settings.privacyPolicyUrl.empty()) deployment.privacyPolicyUrl = settings.privacyPolicyUrl;
   if (!settings.termsUrl.empty()) deployment.termsUrl = settings.termsUrl;
+  deployment.testProfiles = settings.testProfiles;
   ww::net::RealtimeClientOptions realtime;
   realtime.url = deployment.realtimeUrl;
   app.services().Set<ww::services::Realtime>(std::make_unique<ww::net::RealtimeClient>(realtime, app.log()));

@@ -1,5 +1,5 @@
 // wordward-script: runs a scenario script against the game on headless backends.
-//   wordward-script [--data DIR] [--assets DIR] [--content DIR] SCRIPT.wws
+//   wordward-script [--data DIR] [--assets DIR] [--content DIR] [--test-profiles] SCRIPT.wws
 // Standard output holds only what the script prints; the game's log goes to standard error.
 #include <unistd.h>
 
@@ -31,10 +31,11 @@ struct Options {
   std::filesystem::path assets;
   std::filesystem::path content;
   bool help = false;
+  bool testProfiles = false;
 };
 
 constexpr const char* kUsage =
-    "usage: wordward-script [--data DIR] [--assets DIR] [--content DIR] SCRIPT.wws\n";
+    "usage: wordward-script [--data DIR] [--assets DIR] [--content DIR] [--test-profiles] SCRIPT.wws\n";
 
 std::filesystem::path* FolderOption(Options& options, const std::string& flag) {
   if (flag == "--data") return &options.data;
@@ -50,7 +51,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.help = true;
       return true;
     }
-    if (auto* folder = FolderOption(options, arg); folder && i + 1 < argc) {
+    if (arg == "--test-profiles") {
+      options.testProfiles = true;
+    } else if (auto* folder = FolderOption(options, arg); folder && i + 1 < argc) {
       *folder = argv[++i];
     } else if (!arg.starts_with("--") && options.script.empty()) {
       options.script = arg;
@@ -69,10 +72,12 @@ std::filesystem::path MakeTemporaryDataFolder() {
 }
 
 // One device: the headless services over its own data folder, the network clients and the scenes.
-void SetUpDevice(ww::core::App& app, const std::filesystem::path& data, const std::filesystem::path& assets) {
+void SetUpDevice(ww::core::App& app, const std::filesystem::path& data, const std::filesystem::path& assets,
+                 bool testProfiles) {
   ww::headless::InstallHeadlessServices(app, data);
   app.services().Set<ww::services::Http>(std::make_unique<ww::net::CurlHttpClient>());
-  app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>());
+  app.services().Set<ww::services::Deployment>(std::make_unique<ww::services::Deployment>()).testProfiles =
+      testProfiles;
   ww::shaping::InstallTypesetter(app);
   ww::scenes::RegisterScenes(app.scenes(), {assets});
 }
@@ -114,13 +119,13 @@ int RunScript(const Options& options, const std::filesystem::path& data,
   const auto& assets = folders.assets;
   RealtimeService realtime;
   ww::core::App app;
-  SetUpDevice(app, data, assets);
+  SetUpDevice(app, data, assets, options.testProfiles);
   ww::script::ScenarioRunner runner(app, std::cout, std::cerr);
   ww::table::AddTableCommands(runner);
   runner.SetScriptFolder(std::filesystem::absolute(options.script).parent_path());
   runner.makeDevice = [&](const std::string& name) {
     auto device = std::make_unique<ww::core::App>();
-    SetUpDevice(*device, data / "devices" / name, assets);
+    SetUpDevice(*device, data / "devices" / name, assets, options.testProfiles);
     if (realtime.server) realtime.Use(*device);
     return device;
   };

@@ -2,6 +2,7 @@
 // and the scene-loading sequence.
 #include "front_end/main_menu.h"
 
+#include "accounts/player_registration.h"
 #include "platform/core/app.h"
 #include "platform/services/browser.h"
 #include "platform/services/deployment.h"
@@ -12,9 +13,11 @@
 
 namespace ww::front_end {
 
-MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary)
+MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary,
+                   accounts::PlayerRegistration& playerRegistration)
     : canvas_(canvas),
       playerLibrary_(playerLibrary),
+      playerRegistration_(playerRegistration),
       battery_(canvas.Require<ui::Panel>("batteryIcon"), canvas.Require<ui::Image>("batteryFill"),
                canvas.Require<ui::Label>("batteryPercentage")),
       menuCanvas_(canvas.Require<ui::Panel>("canvas")),
@@ -24,7 +27,6 @@ MainMenu::MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary)
       newGame_(canvas.Require<ui::Panel>("newGame")),
       howToPlay_(canvas.Require<ui::Panel>("howToPlay")),
       feedback_(canvas.Require<ui::Panel>("feedback")),
-      onlineComingSoon_(canvas.Require<ui::Panel>("onlineComingSoon")),
       loadingGameplayBar_(canvas.Require<ui::Panel>("loadingGameplayBar")),
       loadingVideo_(canvas.Require<ui::Panel>("loadingVideo")),
       scene3d_(canvas.Require<ui::Panel>("scene3d")),
@@ -63,7 +65,6 @@ void MainMenu::BindPanelButtons() {
     newGame_.SetActive(false);
     mainMenu_.SetActive(true);
   });
-  canvas_.OnClick("onlineComingSoonBackButton", [this] { onlineComingSoon_.SetActive(false); });
   canvas_.OnClick("playersLibraryBackButton", [this] {
     scene3d_.SetActive(true);
     playersLibrary_.SetActive(false);
@@ -97,7 +98,8 @@ void MainMenu::BindPressedButtons() {
     ClearLoad();
     StartSequence(SceneLoading());
   });
-  press("onlineGameButton", 0.8, [this] { onlineComingSoon_.SetActive(true); });
+  ui::Button& online = canvas_.Require<ui::Button>("onlineGameButton");
+  canvas_.OnClick("onlineGameButton", [this, &online] { StartSequence(OnlineGame(online)); });
   press("playersLibraryButton", 1, [this] {
     playersLibrary_.SetActive(true);
     scene3d_.SetActive(false);
@@ -180,6 +182,18 @@ core::Sequence MainMenu::SceneLoading() {
   loadingVideo_.SetActive(true);
   co_await core::Seconds(kLoadingSeconds);
   app().LoadScene(1);
+}
+
+// Held down like the other pressed buttons until the account check starts.
+core::Sequence MainMenu::OnlineGame(ui::Button& button) {
+  button.interactable = false;
+  button.pressed = true;
+  co_await core::Seconds(kOnlinePressSeconds);
+  playerRegistration_.StartSequence(playerRegistration_.LoadingAnimation());
+  co_await core::Seconds(kOnlineCheckDelaySeconds);
+  button.pressed = false;
+  button.interactable = true;
+  playerRegistration_.CheckLoginStatus();
 }
 
 core::Sequence MainMenu::CheckBatteryLevel() {

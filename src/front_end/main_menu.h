@@ -15,6 +15,10 @@
 #include "roster/player_library.h"
 #include "text/localization.h"
 
+namespace ww::accounts {
+class PlayerRegistration;
+}
+
 namespace ww::front_end {
 
 class MainMenu : public core::Behaviour {
@@ -23,8 +27,12 @@ class MainMenu : public core::Behaviour {
   static constexpr double kBatterySeconds = 5;
   // How long the loading animation plays before the local game's scene is loaded.
   static constexpr double kLoadingSeconds = 3;
+  static constexpr double kOnlinePressSeconds = 0.8;
+  // The account loading screen is up before the status check asks the server.
+  static constexpr double kOnlineCheckDelaySeconds = 0.1;
 
-  MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary);
+  MainMenu(ui::Canvas& canvas, roster::PlayerLibrary& playerLibrary,
+           accounts::PlayerRegistration& playerRegistration);
 
   void Awake() override;
   void Start() override;
@@ -43,10 +51,13 @@ class MainMenu : public core::Behaviour {
   // lets the button go (unless the scene is changing).
   core::Sequence PressSequence(ui::Button& button, double seconds, std::function<void()> effect);
   core::Sequence SceneLoading();
+  // The online button: the press, the account loading screen, and the login status check.
+  core::Sequence OnlineGame(ui::Button& button);
   core::Sequence CheckBatteryLevel();
 
   ui::Canvas& canvas_;
   roster::PlayerLibrary& playerLibrary_;
+  accounts::PlayerRegistration& playerRegistration_;
   roster::LoadGame* loadGame_ = nullptr;
   BatteryIndicator battery_;
   ui::Panel& menuCanvas_;
@@ -56,7 +67,6 @@ class MainMenu : public core::Behaviour {
   ui::Panel& newGame_;
   ui::Panel& howToPlay_;
   ui::Panel& feedback_;
-  ui::Panel& onlineComingSoon_;
   ui::Panel& loadingGameplayBar_;
   ui::Panel& loadingVideo_;
   ui::Panel& scene3d_;

@@ -1,6 +1,10 @@
 // The main-menu scene's objects, in the order they depend on each other.
 #include "front_end/main_menu_scene.h"
 
+#include "accounts/avatar_store.h"
+#include "accounts/lobby_player.h"
+#include "accounts/online_avatar.h"
+#include "accounts/player_registration.h"
 #include "front_end/feedback_form.h"
 #include "front_end/ignore_ui_raycast_when_inactive.h"
 #include "front_end/loading_animation.h"
@@ -23,13 +27,21 @@ void BuildMainMenuScene(core::Scene& scene, const std::filesystem::path& layout)
   auto& localization = scene.Add<text::Localization>(text::Localization::kObjectName, canvas);
   scene.Add<roster::LoadGame>(roster::LoadGame::kObjectName);
   scene.Add<roster::PlayerImages>(roster::PlayerImages::kObjectName);
-  auto& recorder =
-      scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, &localization);
+  auto& recorder = scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName,
+                                                       canvas.Scope("playersLibrary"), &localization);
   auto& library =
       scene.Add<roster::PlayerLibrary>(roster::PlayerLibrary::kObjectName, canvas, localization, recorder);
   scene.Add<roster::AddPlayers>(roster::AddPlayers::kObjectName, canvas, library, recorder);
   scene.Add<Settings>(Settings::kObjectName, canvas, localization);
-  scene.Add<MainMenu>(MainMenu::kObjectName, canvas, library);
+  scene.Add<accounts::LobbyPlayer>(accounts::LobbyPlayer::kObjectName);
+  scene.Add<accounts::AvatarStore>(accounts::AvatarStore::kObjectName);
+  auto& onlineRecorder = scene.Add<roster::RecordDeathSound>(
+      "OnlineRecordDeathSound", canvas.Scope("avatarScreen"), &localization, "recordDeathSoundOnlineButton");
+  auto& onlineAvatar =
+      scene.Add<accounts::OnlineAvatar>(accounts::OnlineAvatar::kObjectName, canvas, onlineRecorder);
+  auto& registration = scene.Add<accounts::PlayerRegistration>(accounts::PlayerRegistration::kObjectName,
+                                                               canvas, onlineAvatar);
+  scene.Add<MainMenu>(MainMenu::kObjectName, canvas, library, registration);
   scene.Add<FeedbackForm>(FeedbackForm::kObjectName, canvas, localization);
   scene.Add<LoadingAnimation>("LoadingAnimation", canvas.Require<ui::Panel>("loadingSpinner"));
   scene.Add<IgnoreUiRaycastWhenInactive>("loadingScreenRaycast", canvas.Require<ui::Panel>("loadingScreen"));

@@ -1,5 +1,6 @@
-// Puts the main-menu scene together: its widgets, text table, menu, settings, player library with
-// its add and edit screens, the load hand-over and the small interface components.
+// Puts the main-menu scene together: its widgets, text table, menu, settings, account screens and
+// avatar editor, player library with its add and edit screens, the load hand-over and the small
+// interface components.
 #pragma once
 
 #include <filesystem>

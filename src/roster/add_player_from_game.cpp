@@ -13,7 +13,7 @@ namespace ww::roster {
 
 AddPlayerFromGame::AddPlayerFromGame(ui::Canvas& canvas, LoadPlayersFromLibrary& loadPlayersFromLibrary,
                                      RecordDeathSound& recordDeathSound)
-    : AddScreen(canvas, "TakePhoto"),
+    : AddScreen(canvas, canvas.Scope(), "TakePhoto"),
       loadPlayersFromLibrary_(loadPlayersFromLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),

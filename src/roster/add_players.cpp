@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "platform/core/app.h"
-#include "platform/services/prefs.h"
 #include "platform/services/storage.h"
 #include "platform/ui/widgets.h"
-#include "roster/camera_photo.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
 #include "roster/player_library.h"
@@ -17,7 +15,7 @@
 namespace ww::roster {
 
 AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordDeathSound& recordDeathSound)
-    : AddScreen(canvas, "TakePhotoButton"),
+    : AddScreen(canvas, canvas.Scope("playersLibrary"), "TakePhotoButton"),
       playerLibrary_(playerLibrary),
       recordDeathSound_(recordDeathSound),
       addPlayerScreen_(canvas.Require<ui::Panel>("addPlayerScreen")),
@@ -29,30 +27,26 @@ AddPlayers::AddPlayers(ui::Canvas& canvas, PlayerLibrary& playerLibrary, RecordD
       emptyImage_(canvas.Require<ui::Image>("emptyImage")) {}
 
 void AddPlayers::Awake() {
-  canvas_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
+  screen_.OnClick("AddPlayerButton", [this] { AddPlayerButton(); });
   // The add and the edit screen each have their own back and camera buttons.
-  canvas_.OnEachClick("AddPlayerBackButton", [this] { AddPlayerBackButton(); });
-  canvas_.OnEachClick("OpenCamera", [this] { OpenCamera(); });
-  canvas_.OnClick("SavePlayer", [this] { SavePlayer(); });
-  canvas_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
-  canvas_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });
+  screen_.OnEachClick("AddPlayerBackButton", [this] { AddPlayerBackButton(); });
+  screen_.OnEachClick("OpenCamera", [this] { OpenCamera(); });
+  screen_.OnClick("SavePlayer", [this] { SavePlayer(); });
+  screen_.OnClick("SwitchCameraButton", [this] { SwitchCameraButton(); });
+  screen_.OnClick("TakePhotoButton", [this] { TakePhotoButton(); });
   BindPhotoButtons();
   playerName_.onValueChanged.push_back([this](const std::string&) { PlayerName(); });
   playerNameEdit_.onValueChanged.push_back([this](const std::string&) { PlayerNameEdit(); });
 }
 
 void AddPlayers::Start() {
-  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
-  auto& prefs = app().Get<services::Prefs>();
-  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
-  frontCamera = prefs.GetInt("frontCamera") == 1;
+  ReadStoredCamera();
   FindServices();
   photoPath.clear();
 }
 
 void AddPlayers::Update() {
-  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
-  if (kamera_.ActiveInHierarchy()) ShowFeed();
+  FollowStoredCamera();
   for (ui::InputField* field : {&playerName_, &playerNameEdit_}) {
     if (ui::Label* placeholder = ui::ChildLabel(*field)) placeholder->SetActive(field->text.empty());
   }
@@ -82,29 +76,11 @@ void AddPlayers::ShowPreview(const std::shared_ptr<const ui::Picture>& shown) {
   ShowOn(editImage_, emptyImage_, shown);
 }
 
-void AddPlayers::OpenCamera() {
-  kamera_.SetActive(true);
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void AddPlayers::OpenCamera() { OpenStoredCamera(); }
 
-void AddPlayers::SwitchCameraButton() {
-  frontCamera = !frontCamera;
-  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
-  StopFeed();
-  StartFeed(kScreenWidth, kScreenHeight);
-}
+void AddPlayers::SwitchCameraButton() { SwitchStoredCamera(); }
 
-void AddPlayers::TakePhotoButton() { StartSequence(TakePhoto()); }
-
-core::Sequence AddPlayers::TakePhoto() {
-  co_await core::EndOfFrame();
-  const auto frame = LiveFrame();
-  if (!frame) co_return;
-  const codec::Image square = CutSquare(*frame, CentreSquare(frame->width, frame->height), frontCamera);
-  StopFeed();
-  kamera_.SetActive(false);
-  KeepShot(square);
-}
+void AddPlayers::TakePhotoButton() { StartSequence(TakeCentredShot(kShotFile, kShotPhotoPath)); }
 
 void AddPlayers::SavePlayer() {
   const auto& names = playerLibrary_.playerNames;

@@ -41,8 +41,6 @@ class AddPlayers : public AddScreen {
   void ShowPreview(const std::shared_ptr<const ui::Picture>& shown) override;
 
  private:
-  core::Sequence TakePhoto();
-
   PlayerLibrary& playerLibrary_;
   RecordDeathSound& recordDeathSound_;
   ui::Panel& addPlayerScreen_;

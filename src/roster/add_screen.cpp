@@ -8,6 +8,7 @@
 #include "platform/services/file_io.h"
 #include "platform/services/prefs.h"
 #include "platform/services/storage.h"
+#include "roster/camera_photo.h"
 #include "roster/photo_picture.h"
 #include "roster/player_files.h"
 #include "roster/player_images.h"
@@ -20,19 +21,20 @@ constexpr const char* kNoCamera = "The camera is not available.";
 
 }  // namespace
 
-AddScreen::AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton)
+AddScreen::AddScreen(ui::Canvas& canvas, ui::WidgetScope screen, std::string_view takePhotoButton)
     : canvas_(canvas),
-      kamera_(canvas.Require<ui::Panel>("kamera")),
-      cameraStream_(canvas.Require<ui::Image>("cameraStream")),
-      takePhotoButton_(canvas.Require<ui::Button>(takePhotoButton)),
-      loadingImageText_(canvas.Require<ui::Label>("loadingImageText")),
-      cameraMessageText_(canvas.Require<ui::Label>("cameraMessageText")) {}
+      screen_(screen),
+      kamera_(screen.Require<ui::Panel>("kamera")),
+      cameraStream_(screen.Require<ui::Image>("cameraStream")),
+      takePhotoButton_(screen.Require<ui::Button>(takePhotoButton)),
+      loadingImageText_(screen.Require<ui::Label>("loadingImageText")),
+      cameraMessageText_(screen.Require<ui::Label>("cameraMessageText")) {}
 
 void AddScreen::BindPhotoButtons() {
   // The main menu's add and edit screens each have their own photo buttons.
-  canvas_.OnEachClick("AddPhotoFromCamera", [this] { AddPhotoFromCamera(); });
-  canvas_.OnEachClick("AddPhotoFromGallery", [this] { AddPhotoFromGallery(); });
-  canvas_.OnClick("CameraBackButton", [this] { CameraBackButton(); });
+  screen_.OnEachClick("AddPhotoFromCamera", [this] { AddPhotoFromCamera(); });
+  screen_.OnEachClick("AddPhotoFromGallery", [this] { AddPhotoFromGallery(); });
+  screen_.OnClick("CameraBackButton", [this] { CameraBackButton(); });
 }
 
 void AddScreen::FindServices() {
@@ -40,7 +42,7 @@ void AddScreen::FindServices() {
   if (!playerImages_) Log(name() + ": no PlayerImages, so new photos reach no other screen");
   auto* picker = app().services().Find<services::ImagePicker>();
   const bool cameraApplication = picker && picker->HasCameraApplication();
-  for (ui::Widget* button : canvas_.FindAll("AddPhotoFromCamera")) button->SetActive(cameraApplication);
+  for (ui::Widget* button : screen_.FindAll("AddPhotoFromCamera")) button->SetActive(cameraApplication);
 }
 
 void AddScreen::OnDestroy() {
@@ -146,6 +148,41 @@ void AddScreen::StartFeed(int width, int height) {
   if (camera->Start(device, width, height, kCameraFramesPerSecond)) ShowFeed();
 }
 
+void AddScreen::ReadStoredCamera() {
+  if (auto* camera = app().services().Find<services::Camera>()) camera->RequestPermission();
+  auto& prefs = app().Get<services::Prefs>();
+  if (!prefs.HasKey("frontCamera")) prefs.SetInt("frontCamera", 0);
+  frontCamera = prefs.GetInt("frontCamera") == 1;
+}
+
+void AddScreen::OpenStoredCamera() {
+  kamera_.SetActive(true);
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddScreen::SwitchStoredCamera() {
+  frontCamera = !frontCamera;
+  app().Get<services::Prefs>().SetInt("frontCamera", frontCamera ? 1 : 0);
+  StopFeed();
+  StartFeed(kScreenWidth, kScreenHeight);
+}
+
+void AddScreen::FollowStoredCamera() {
+  cameraStream_.rect.scale.x = frontCamera ? -1.0f : 1.0f;
+  if (kamera_.ActiveInHierarchy()) ShowFeed();
+}
+
+core::Sequence AddScreen::TakeCentredShot(std::string file, std::string shownPath) {
+  co_await core::EndOfFrame();
+  const auto frame = LiveFrame();
+  if (!frame) co_return;
+  // A portrait frame gives the square as wide as the frame instead of reaching past its sides.
+  const codec::Image square = CutSquare(*frame, CentreSquare(frame->width, frame->height), frontCamera);
+  StopFeed();
+  kamera_.SetActive(false);
+  KeepShot(square, file, shownPath);
+}
+
 void AddScreen::StopFeed() {
   if (auto* camera = app().services().Find<services::Camera>()) camera->Stop();
 }
@@ -192,13 +229,13 @@ std::shared_ptr<const services::CameraFrame> AddScreen::LiveFrame() const {
   return frame;
 }
 
-void AddScreen::KeepShot(const codec::Image& square) {
-  photoPath = kShotPhotoPath;
+void AddScreen::KeepShot(const codec::Image& square, const std::string& file, const std::string& shownPath) {
+  photoPath = shownPath;
   imageBytes = codec::EncodeJpeg(square, kJpegQuality);
   auto& storage = app().Get<services::Storage>();
-  const auto path = storage.FullPath(kShotFile);
-  if (imageBytes.empty() || !path || !storage.Write(kShotFile, imageBytes)) {
-    Log(std::string("cannot write the camera shot ") + kShotFile + "; no photo chosen");
+  const auto path = storage.FullPath(file);
+  if (imageBytes.empty() || !path || !storage.Write(file, imageBytes)) {
+    Log("cannot write the camera shot " + file + "; no photo chosen");
     ClearPhoto();
     return;
   }

@@ -51,20 +51,31 @@ class AddScreen : public core::Behaviour {
   void Reflect(core::Fields& fields) const override;
 
  protected:
-  // takePhotoButton: the panel's shutter, which works only while the feed runs.
-  AddScreen(ui::Canvas& canvas, std::string_view takePhotoButton);
+  // The screen's widgets are those of `screen`, so that another screen's buttons of the same names
+  // stay unbound; takePhotoButton: the panel's shutter, which works only while the feed runs.
+  AddScreen(ui::Canvas& canvas, ui::WidgetScope screen, std::string_view takePhotoButton);
 
   void BindPhotoButtons();
   // Starts the chosen camera (device 1 front, 0 back) at width × height; a device missing from
   // the list falls back to the first one there is.
   void StartFeed(int width, int height);
   void StopFeed();
+  // The main menu's camera panel: the camera chosen by "frontCamera" (stored as 0 when absent),
+  // switching remembered there, the live view mirrored for the front camera, and the centred square
+  // of the frame as the shot, kept in `file` with photoPath set to `shownPath`.
+  void ReadStoredCamera();
+  void OpenStoredCamera();
+  void SwitchStoredCamera();
+  void FollowStoredCamera();
+  core::Sequence TakeCentredShot(std::string file, std::string shownPath);
   // Puts the newest frame into the live view and says so when the feed has stopped.
   void ShowFeed();
   // The newest frame while the feed runs, else null (logged): a camera that went away gives none.
   std::shared_ptr<const services::CameraFrame> LiveFrame() const;
-  // A shot becomes the chosen photo: JPEG bytes, written to kShotFile and loaded from there.
-  void KeepShot(const codec::Image& square);
+  // A shot becomes the chosen photo: JPEG bytes, written to `file` and loaded from there, with
+  // photoPath set to `shownPath`.
+  void KeepShot(const codec::Image& square, const std::string& file = kShotFile,
+                const std::string& shownPath = kShotPhotoPath);
   // Writes imageBytes to the photo file of nameOfPlayer; its full path, or "" without a photo.
   std::string StorePhoto();
   // The library's slot keys of nameOfPlayer, and "totalPlayers" = slot.
@@ -79,6 +90,7 @@ class AddScreen : public core::Behaviour {
   void FindServices();
 
   ui::Canvas& canvas_;
+  ui::WidgetScope screen_;
   ui::Panel& kamera_;
   ui::Image& cameraStream_;
 

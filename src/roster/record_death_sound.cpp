@@ -20,16 +20,17 @@ constexpr const char* kNoMicrophone = "No microphone found";
 
 }  // namespace
 
-RecordDeathSound::RecordDeathSound(ui::Canvas& canvas, const text::Localization* localization)
-    : canvas_(canvas), localization_(localization) {}
+RecordDeathSound::RecordDeathSound(ui::WidgetScope screen, const text::Localization* localization,
+                                   std::string recordButton)
+    : screen_(screen), localization_(localization), recordButton_(std::move(recordButton)) {}
 
 void RecordDeathSound::Awake() {
-  for (ui::Widget* button : canvas_.FindAll("recordDeathSoundButton")) {
+  for (ui::Widget* button : screen_.FindAll(recordButton_)) {
     button->onPointerDown.push_back([this](const ui::PointerEvent&) { OnButtonDown(); });
     button->onPointerUp.push_back([this](const ui::PointerEvent&) { OnButtonUp(); });
     if (ui::Label* caption = ui::ChildLabel(*button)) buttonTexts_.push_back(caption);
   }
-  canvas_.OnEachClick("PlayRecordedSound", [this] { PlayRecordedSound(); });
+  screen_.OnEachClick("PlayRecordedSound", [this] { PlayRecordedSound(); });
 }
 
 void RecordDeathSound::Start() {
@@ -64,6 +65,7 @@ void RecordDeathSound::OnButtonUp() {
   if (auto* microphone = app().services().Find<services::Microphone>()) microphone->End();
   PlayRecordedSound();
   SetButtonText(kIdleField, kIdleEnglish);
+  if (onRecorded) onRecorded();
 }
 
 void RecordDeathSound::PlayRecordedSound() {

@@ -3,6 +3,7 @@
 // whose screen is open, and writes it under that player's name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ class RecordDeathSound : public core::Behaviour {
   // How long the record button says that there is no microphone.
   static constexpr double kMessageSeconds = 3;
 
-  // Binds every "recordDeathSoundButton" and "PlayRecordedSound" of the canvas. Without a text
-  // table (or before its texts are in) the button shows English captions.
-  RecordDeathSound(ui::Canvas& canvas, const text::Localization* localization);
+  // Binds every recordButton and "PlayRecordedSound" of the screen. Without a text table (or
+  // before its texts are in) the button shows English captions.
+  RecordDeathSound(ui::WidgetScope screen, const text::Localization* localization,
+                   std::string recordButton = "recordDeathSoundButton");
 
   void Awake() override;
   void Start() override;
@@ -35,6 +37,8 @@ class RecordDeathSound : public core::Behaviour {
 
   void OnButtonDown();
   void OnButtonUp();
+  // Runs when a recording ends at the button's release, after the preview started.
+  std::function<void()> onRecorded;
   void PlayRecordedSound();
   // Writes the held clip to the sound file of playerName (the name-to-file rule); without a clip
   // it does nothing.
@@ -53,8 +57,9 @@ class RecordDeathSound : public core::Behaviour {
   core::Sequence ShowNoMicrophone();
   void SetButtonText(const std::string& field, const char* english);
 
-  ui::Canvas& canvas_;
+  ui::WidgetScope screen_;
   const text::Localization* localization_;
+  std::string recordButton_;
   std::vector<ui::Label*> buttonTexts_;
   bool recording_ = false;
 };

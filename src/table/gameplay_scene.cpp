@@ -34,7 +34,7 @@ void BuildGameplayScene(core::Scene& scene, const std::filesystem::path& layout,
   scene.Add<SpawnPlayer>(SpawnPlayer::kObjectName, canvas, manager);
   auto& seatingList = scene.Add<roster::LoadPlayersFromLibrary>("LoadPlayersFromLibrary", canvas);
   auto& recorder =
-      scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas, nullptr);
+      scene.Add<roster::RecordDeathSound>(roster::RecordDeathSound::kObjectName, canvas.Scope(), nullptr);
   scene.Add<roster::AddPlayerFromGame>(roster::AddPlayerFromGame::kObjectName, canvas, seatingList, recorder);
   scene.Add<ui::InputFieldSelectAll>("playerNameSelectAll", canvas.Require<ui::InputField>("playerName"));
   scene.Add<roster::ScrollPlayers>("ScrollPlayers", canvas);

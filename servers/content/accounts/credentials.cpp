@@ -1,21 +1,16 @@
-// The rules and hashes of the account secrets, on libsodium, utf8proc and PCRE2.
+// The rules and hashes of the account secrets, on libsodium and utf8proc, and the shared e-mail pattern.
 #include "servers/content/accounts/credentials.h"
 
 #include <sodium.h>
 #include <utf8proc.h>
 
-#include "platform/codec/regex.h"
+#include "platform/codec/email_address.h"
 
 namespace ww::content::accounts {
 namespace {
 
 constexpr std::size_t kMaximumNicknameLength = 24;
 constexpr std::size_t kMinimumPasswordLength = 5;
-
-constexpr const char* kEmailPattern =
-    R"(^(([\w-]+\.)+[\w-]+|([a-zA-Z]{1}|[\w-]{2,}))@((([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])\.)"
-    R"(([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])\.([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])\.)"
-    R"(([0-1]?[0-9]{1,2}|25[0-5]|2[0-4][0-9])){1}|([a-zA-Z]+[\w-]+\.)+[a-zA-Z]{2,4})$)";
 
 // Calls `visit` with each code point; false when the text is not valid UTF-8.
 template <typename Visit>
@@ -65,9 +60,7 @@ std::optional<std::string> PasswordProblem(const std::string& password) {
 }
 
 bool EmailAddressValid(const std::string& email) {
-  // A compiled pattern keeps one match buffer: one per worker thread.
-  thread_local const auto pattern = codec::Regex::Compile(kEmailPattern);
-  return !email.empty() && pattern && pattern->Matches(email);
+  return !email.empty() && codec::MatchesEmailPattern(email);
 }
 
 std::optional<std::string> HashPassword(const std::string& password) {

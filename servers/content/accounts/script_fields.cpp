@@ -2,13 +2,18 @@
 #include "servers/content/accounts/script_fields.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace ww::content::accounts {
 
 std::optional<ScriptReply> MissingField(const ScriptRequest& request,
                                         std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    if (!request.fields.contains(name)) return Refuse(400, std::string("missing field ") + name);
+    const auto field = request.fields.find(name);
+    // An empty identifier would bind every device that has none to one and the same account.
+    const bool empty =
+        field != request.fields.end() && field->second.empty() && std::string_view(name) == "deviceID";
+    if (field == request.fields.end() || empty) return Refuse(400, std::string("missing field ") + name);
   }
   return std::nullopt;
 }

@@ -12,7 +12,8 @@ namespace ww::content::accounts {
 inline ScriptReply Reply(std::string body) { return {200, std::move(body)}; }
 inline ScriptReply Refuse(int status, std::string body) { return {status, std::move(body)}; }
 
-// The 400 that names the first of `names` the request lacks, or nullopt when it has them all.
+// The 400 that names the first of `names` the request lacks (an empty "deviceID" counts as lacking),
+// or nullopt when it has them all.
 std::optional<ScriptReply> MissingField(const ScriptRequest& request,
                                         std::initializer_list<const char*> names);
 // A field MissingField has vouched for.

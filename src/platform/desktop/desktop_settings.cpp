@@ -42,9 +42,10 @@ std::string Usage() {
   return "usage: wordward [--data DIR] [--assets DIR] [--scene NAME | --showcase] [--fullscreen]\n"
          "                [--screenshot FILE.png [--after SECONDS]] [--content-url URL] [--realtime-url "
          "URL]\n"
-         "                [--privacy-url URL] [--terms-url URL] [--help]\n"
+         "                [--privacy-url URL] [--terms-url URL] [--test-profiles] [--help]\n"
          "  --data DIR     where the game keeps its players and saves (default $XDG_DATA_HOME/wordward)\n"
-         "  --assets DIR   the game's assets (default $WORDWARD_ASSETS, else the installed ones)\n";
+         "  --assets DIR   the game's assets (default $WORDWARD_ASSETS, else the installed ones)\n"
+         "  --test-profiles  offer the account screen's test profiles\n";
 }
 
 std::optional<DesktopSettings> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -58,6 +59,8 @@ std::optional<DesktopSettings> ParseCommandLine(const std::vector<std::string>& 
       settings.scene = kShowcaseScene;
     } else if (flag == "--fullscreen") {
       settings.fullscreen = true;
+    } else if (flag == "--test-profiles") {
+      settings.testProfiles = true;
     } else if (auto it = ValueFlags().find(flag); it != ValueFlags().end()) {
       if (i + 1 >= arguments.size()) {
         error = flag + " needs a value";

@@ -17,6 +17,7 @@ struct DesktopSettings {
   bool help = false;             // --help: print the usage and stop
   std::string scene = "MainMenu";
   bool fullscreen = false;
+  bool testProfiles = false;         // --test-profiles: the account screen offers its test profiles
   std::filesystem::path screenshot;  // empty: no screenshot
   double screenshotAfter = 1.0;      // seconds of real time
   std::string contentUrl;            // empty: the game's built-in default

@@ -14,6 +14,8 @@ class Deployment : public core::Service {
   std::string realtimeUrl = "ws://127.0.0.1:8490/";
   std::string privacyPolicyUrl;
   std::string termsUrl;
+  // Offers the account screen's test profiles, for trying online play with several windows.
+  bool testProfiles = false;
 };
 
 }  // namespace ww::services

@@ -65,14 +65,6 @@ Widget& Canvas::Instantiate(std::string_view templateName, Widget& parent, std::
   throw std::runtime_error("no template '" + std::string(templateName) + "'");
 }
 
-std::vector<Widget*> Canvas::FindAll(std::string_view name) const {
-  std::vector<Widget*> found;
-  ForEachWidget(*root_, [&](Widget& widget) {
-    if (widget.name() == name) found.push_back(&widget);
-  });
-  return found;
-}
-
 Canvas::Lookup Canvas::Resolve(std::string_view name) const {
   const auto all = FindAll(name);
   if (all.empty()) return {nullptr, "no widget named '" + std::string(name) + "'"};
@@ -81,18 +73,10 @@ Canvas::Lookup Canvas::Resolve(std::string_view name) const {
   std::copy_if(all.begin(), all.end(), std::back_inserter(shown),
                [](Widget* w) { return w->ActiveInHierarchy(); });
   if (shown.size() == 1) return {shown.front(), {}};
+  // None shown: the screen built first, which a name had to itself before a later screen reused it.
+  if (shown.empty()) return {all.front(), {}};
   return {nullptr, std::to_string(shown.size()) + " shown widgets of " + std::to_string(all.size()) +
                        " are named '" + std::string(name) + "'"};
-}
-
-void Canvas::OnClick(std::string_view buttonName, std::function<void()> handler) {
-  Require<Button>(buttonName).onClick.push_back(std::move(handler));
-}
-
-void Canvas::OnEachClick(std::string_view buttonName, const std::function<void()>& handler) {
-  for (Widget* widget : FindAll(buttonName)) {
-    if (auto* button = dynamic_cast<Button*>(widget)) button->onClick.push_back(handler);
-  }
 }
 
 void Canvas::PointerDown(Vec2 point) { events_.push_back({Event::Kind::Down, point}); }

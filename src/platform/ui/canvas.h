@@ -12,6 +12,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/widget_scope.h"
 #include "platform/ui/widgets.h"
 
 namespace ww::services {
@@ -51,9 +52,10 @@ class Canvas : public core::Behaviour {
     Widget* widget = nullptr;
     std::string error;  // why no widget was found
   };
-  // A name several widgets share resolves to the one that is shown; still ambiguous is an error.
+  // A name several widgets share resolves to the one that is shown, or to the first in the tree
+  // when none is; several shown is an error.
   Lookup Resolve(std::string_view name) const;
-  std::vector<Widget*> FindAll(std::string_view name) const;
+  std::vector<Widget*> FindAll(std::string_view name) const { return Scope().FindAll(name); }
   Widget* Find(std::string_view name) const { return Resolve(name).widget; }
   template <class T>
   T* FindAs(std::string_view name) const {
@@ -62,16 +64,20 @@ class Canvas : public core::Behaviour {
   // For components binding their widgets while the scene is built: a missing widget throws.
   template <class T>
   T& Require(std::string_view name) const {
-    const auto all = FindAll(name);
-    T* found = all.empty() ? nullptr : dynamic_cast<T*>(all.front());
-    if (!found) throw std::runtime_error("missing widget '" + std::string(name) + "'");
-    return *found;
+    return Scope().Require<T>(name);
   }
   // Binds a click handler to the button of that name.
-  void OnClick(std::string_view buttonName, std::function<void()> handler);
+  void OnClick(std::string_view buttonName, std::function<void()> handler) {
+    Scope().OnClick(buttonName, std::move(handler));
+  }
   // The same handler on every button of that name, for a button repeated on several screens;
   // none there is no fault.
-  void OnEachClick(std::string_view buttonName, const std::function<void()>& handler);
+  void OnEachClick(std::string_view buttonName, const std::function<void()>& handler) {
+    Scope().OnEachClick(buttonName, handler);
+  }
+  // The whole tree, or the subtree of the panel of that name (a missing one throws).
+  WidgetScope Scope() const { return WidgetScope(*root_); }
+  WidgetScope Scope(std::string_view panelName) const { return WidgetScope(Require<Widget>(panelName)); }
 
   // Pointer input, handled in the canvas's next Update in the order queued.
   void PointerDown(Vec2 canvasPoint);

@@ -12,7 +12,7 @@ TEST(DesktopSettingsTest, FlagsFillTheSettings) {
   const auto settings =
       ParseCommandLine({"--showcase", "--screenshot", "shot.png", "--after", "2.5", "--fullscreen", "--data",
                         "d", "--assets", "a", "--content-url", "http://c/", "--realtime-url", "ws://r/",
-                        "--privacy-url", "https://p/", "--terms-url", "https://t/"},
+                        "--privacy-url", "https://p/", "--terms-url", "https://t/", "--test-profiles"},
                        error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->scene, "Showcase");
@@ -25,6 +25,7 @@ TEST(DesktopSettingsTest, FlagsFillTheSettings) {
   EXPECT_EQ(settings->realtimeUrl, "ws://r/");
   EXPECT_EQ(settings->privacyPolicyUrl, "https://p/");
   EXPECT_EQ(settings->termsUrl, "https://t/");
+  EXPECT_TRUE(settings->testProfiles);
 }
 
 TEST(DesktopSettingsTest, NoFlagsAtAllStartTheMainMenu) {
@@ -32,6 +33,7 @@ TEST(DesktopSettingsTest, NoFlagsAtAllStartTheMainMenu) {
   const auto settings = ParseCommandLine({}, error);
   ASSERT_TRUE(settings) << error;
   EXPECT_EQ(settings->scene, "MainMenu");
+  EXPECT_FALSE(settings->testProfiles);
   EXPECT_TRUE(settings->screenshot.empty());
   EXPECT_FALSE(settings->data.empty());
 }

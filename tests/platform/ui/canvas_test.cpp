@@ -123,6 +123,9 @@ TEST_F(CanvasTest, LookupPrefersTheShownWidgetAndReportsAmbiguity) {
   canvas->FindAll("okButton")[1]->SetActive(true);
   EXPECT_EQ(canvas->Find("okButton"), nullptr);
   EXPECT_NE(canvas->Resolve("okButton").error.find("2 shown widgets"), std::string::npos);
+  // None shown: the first in the tree, as before a second screen reused the name.
+  for (Widget* button : canvas->FindAll("okButton")) button->SetActive(false);
+  EXPECT_EQ(canvas->Find("okButton"), canvas->FindAll("okButton").front());
   EXPECT_THROW(canvas->Require<Button>("nothing"), std::runtime_error);
 }
 

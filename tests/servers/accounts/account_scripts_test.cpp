@@ -88,6 +88,8 @@ TEST_F(Scripts, BadFieldsAreRefusedWithAReason) {
        {{"nickname", "<script>"}, {"defaultLanguage", "ENG"}, {"deviceID", kTablet}},
        400},
       {"playerregistration.php", {{"nickname", "Bob"}, {"deviceID", kTablet}}, 400},
+      {"playerregistration.php", {{"nickname", "Bob"}, {"defaultLanguage", "ENG"}, {"deviceID", ""}}, 400},
+      {"checkloginstatus.php", {{"deviceID", ""}}, 400},
       {"emailconnect.php",
        {{"user_id", "1"}, {"email", "a@b.c"}, {"password", "Secret1"}, {"deviceID", kPhone}},
        400},
