@@ -68,26 +68,25 @@ void ChannelHub::On(Peer& peer, Client& client, wire::OpenChannel& open) {
   Reply(peer, wire::ChannelOpened{room->name(), seat->actor, seat->identity.nickname});
 }
 
-std::shared_ptr<Room> ChannelHub::OpenRoom(Peer& peer, const Client& client) {
-  auto room = client.room.lock();
-  if (!room) Reply(peer, wire::Error{ErrorCode::kNotInRoom, "the room has ended"});
-  return room;
+template <class Pass>
+void ChannelHub::PassOn(Peer& peer, const Client& client, Pass pass) {
+  const auto room = client.room.lock();
+  if (!room) return Reply(peer, wire::Error{ErrorCode::kNotInRoom, "the room has ended"});
+  if (auto error = pass(room->channels(), ChannelClock::now())) Reply(peer, *error);
 }
 
 void ChannelHub::On(Peer& peer, Client& client, wire::Publish& publish) {
   if (channel_ != Channel::kChat) return On<wire::Publish>(peer, client, publish);
-  const auto room = OpenRoom(peer, client);
-  if (!room) return;
-  if (auto error = room->channels().Publish(client.actor, peer, std::move(publish.text), ChannelClock::now()))
-    Reply(peer, *error);
+  PassOn(peer, client, [&](ChannelMembers& members, ChannelClock::time_point now) {
+    return members.Publish(client.actor, peer, std::move(publish.text), now);
+  });
 }
 
 void ChannelHub::On(Peer& peer, Client& client, wire::SendVoice& voice) {
   if (channel_ != Channel::kVoice) return On<wire::SendVoice>(peer, client, voice);
-  const auto room = OpenRoom(peer, client);
-  if (!room) return;
-  if (auto error = room->channels().Speak(client.actor, peer, std::move(voice.packet), ChannelClock::now()))
-    Reply(peer, *error);
+  PassOn(peer, client, [&](ChannelMembers& members, ChannelClock::time_point now) {
+    return members.Speak(client.actor, peer, std::move(voice.packet), now);
+  });
 }
 
 void ChannelHub::On(Peer& peer, Client&, wire::Ping& ping) { Reply(peer, wire::Pong{ping.sequence}); }

@@ -35,8 +35,9 @@ class ChannelHub final : public Endpoint {
   template <class Other>
   void On(Peer& peer, Client& client, Other& other);
 
-  // The room whose channel the client has open, or null (then the sender has been told).
-  std::shared_ptr<Room> OpenRoom(Peer& peer, const Client& client);
+  // Hands what the client sent to its room's channels, and their refusal back to it.
+  template <class Pass>
+  void PassOn(Peer& peer, const Client& client, Pass pass);
   void Refuse(Peer& peer, services::ErrorCode code, std::string why);
   const char* Path() const { return channel_ == Channel::kChat ? "/chat" : "/voice"; }
 
