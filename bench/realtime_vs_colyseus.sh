@@ -33,42 +33,21 @@ command -v taskset >/dev/null || { echo "realtime_vs_colyseus: taskset is missin
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$repo" -B "$build" -G Ninja -DWW_DESKTOP=OFF -DWW_TESTS=OFF >/dev/null
 cmake --build "$build" --target wordward-realtime realtime-load >/dev/null
 
-server_pid=""
-log=$(mktemp)
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -f "$log"
-}
-trap cleanup EXIT
-
-# The port the server logged, once it listens.
-wait_listening() {
-  for _ in $(seq 200); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-    [ -n "$port" ] && return 0
-    sleep 0.05
-  done
-  echo "realtime_vs_colyseus: the server did not start" >&2; cat "$log" >&2; exit 1
-}
-
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+# shellcheck source=support/pinned_server.sh
+. "$repo/bench/support/pinned_server.sh"
 
 # run_one ours|colyseus ROOMS: prints the driver's line.
 run_one() {
-  : >"$log"
   if [ "$1" = ours ]; then
-    taskset -c "$server_cpus" "$build/servers/realtime/wordward-realtime" --port 0 --max-connections 12000 2>"$log" &
+    start_server "$server_cpus" "$build/servers/realtime/wordward-realtime" --port 0 --max-connections 12000
   else
-    taskset -c "$server_cpus" node "$peer/colyseus_server.js" $((20000 + RANDOM % 20000)) 2>"$log" &
+    start_server "$server_cpus" node "$peer/colyseus_server.js" $((20000 + RANDOM % 20000))
   fi
-  server_pid=$!
-  wait_listening
   local driver=("$build/bench/realtime-load/realtime-load")
   [ "$1" = colyseus ] && driver=(node "$peer/colyseus_load.js")
   taskset -c "$driver_cpus" "${driver[@]}" --url "ws://127.0.0.1:$port/" --rooms "$2" --seconds "$seconds" \
     --warmup "$warmup" --threads "$driver_threads" --server-pid "$server_pid" || true
-  kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
-  server_pid=""
+  stop_server
 }
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores; servers on cores $server_cpus, drivers on $driver_cpus"

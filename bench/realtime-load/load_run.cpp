@@ -33,7 +33,8 @@ struct Worker {
   std::thread thread;
 };
 
-std::optional<LoadTarget> Resolve(const std::string& url, std::string& error) {
+// The rooms endpoint below the url, and the voice endpoint beside it.
+std::optional<LoadTargets> Resolve(const std::string& url, std::string& error) {
   constexpr std::string_view kScheme = "ws://";
   if (!url.starts_with(kScheme)) {
     error = "the url must start with ws://";
@@ -42,8 +43,9 @@ std::optional<LoadTarget> Resolve(const std::string& url, std::string& error) {
   const std::string rest = url.substr(kScheme.size());
   const auto slash = rest.find('/');
   const std::string authority = rest.substr(0, slash);
-  std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
-  if (!path.ends_with("/rooms")) path += path.ends_with('/') ? "rooms" : "/rooms";
+  std::string base = slash == std::string::npos ? "/" : rest.substr(slash);
+  if (base.ends_with("/rooms")) base.resize(base.size() - 5);
+  if (!base.ends_with('/')) base += '/';
   const auto colon = authority.rfind(':');
   if (colon == std::string::npos) {
     error = "the url needs a port";
@@ -57,7 +59,8 @@ std::optional<LoadTarget> Resolve(const std::string& url, std::string& error) {
     error = "cannot resolve " + authority + ": " + failure.message();
     return std::nullopt;
   }
-  return LoadTarget{results.begin()->endpoint(), authority, path};
+  const auto endpoint = results.begin()->endpoint();
+  return LoadTargets{{endpoint, authority, base + "rooms"}, {endpoint, authority, base + "voice"}};
 }
 
 // Seconds of user and system time the process has used, or a negative number.
@@ -96,13 +99,14 @@ std::string Millis(std::uint64_t micros) {
 
 class Run {
  public:
-  Run(const LoadPlan& plan, const LoadTarget& target) : plan_(plan), target_(target), workers_(plan.threads) {
+  Run(const LoadPlan& plan, const LoadTargets& targets)
+      : plan_(plan), targets_(targets), workers_(plan.threads) {
     window_.origin = LoadClock::now();
-    window_.period = std::chrono::duration_cast<std::chrono::nanoseconds>(1s / plan.callsPerSecond);
+    window_.period = std::chrono::duration_cast<std::chrono::nanoseconds>(1s / plan.rate);
     for (int i = 0; i < plan.rooms; ++i) {
       Worker& worker = workers_[static_cast<std::size_t>(i) % workers_.size()];
-      worker.rooms.push_back(std::make_unique<LoadRoom>(worker.loop, target_, "load-" + std::to_string(i),
-                                                        plan.players, window_, worker.tally, [this, &worker] {
+      worker.rooms.push_back(std::make_unique<LoadRoom>(worker.loop, targets_, "load-" + std::to_string(i),
+                                                        plan, window_, worker.tally, [this, &worker] {
                                                           ++ready_;
                                                           StartNext(worker);
                                                         }));
@@ -141,7 +145,7 @@ class Run {
     for (Worker& worker : workers_) {
       for (auto& room : worker.rooms) {
         const auto first = start + window_.period * index++ / plan_.rooms;
-        asio::post(worker.loop, [&room, first] { room->BeginCalls(first); });
+        asio::post(worker.loop, [&room, first] { room->BeginSending(first); });
       }
     }
     std::this_thread::sleep_until(window_.measureFrom);
@@ -153,27 +157,33 @@ class Run {
   LoadReport Report(double cpu) const {
     LatencyHistogram latency;
     std::uint64_t measured = 0;
+    std::uint64_t drops = 0;
     LoadReport report;
     for (const Worker& worker : workers_) {
       latency.Merge(worker.tally.latency);
       measured += worker.tally.measured;
       for (const auto& room : worker.rooms) {
+        drops += room->Drops();
         if (report.problem.empty()) report.problem = room->Check();
       }
     }
     if (Failures() > 0) report.problem = FirstProblem();
     const double perSecond = static_cast<double>(measured) / plan_.seconds;
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "rooms=%d deliveries_per_s=%.0f p50_ms=%s p99_ms=%s p999_ms=%s max_ms=%s", plan_.rooms,
-                  perSecond, Millis(latency.Quantile(0.5)).c_str(), Millis(latency.Quantile(0.99)).c_str(),
-                  Millis(latency.Quantile(0.999)).c_str(), Millis(latency.max()).c_str());
+                  "mode=%s rooms=%d talkers=%d deliveries_per_s=%.0f p50_ms=%s p99_ms=%s drops=%llu",
+                  plan_.mode == LoadMode::kVoice ? "voice" : "calls", plan_.rooms, plan_.talkers, perSecond,
+                  Millis(latency.Quantile(0.5)).c_str(), Millis(latency.Quantile(0.99)).c_str(),
+                  static_cast<unsigned long long>(drops));
     report.line = line;
     if (plan_.serverPid && measured > 0) {
       std::snprintf(line, sizeof line, " server_cpu_s_per_100k=%.3f",
                     cpu * 100000.0 / static_cast<double>(measured));
       report.line += line;
     }
+    std::snprintf(line, sizeof line, " p999_ms=%s max_ms=%s", Millis(latency.Quantile(0.999)).c_str(),
+                  Millis(latency.max()).c_str());
+    report.line += line;
     return report;
   }
 
@@ -206,7 +216,7 @@ class Run {
   }
 
   const LoadPlan& plan_;
-  const LoadTarget& target_;
+  const LoadTargets& targets_;
   LoadWindow window_;
   std::vector<Worker> workers_;
   std::atomic<int> ready_{0};
@@ -215,9 +225,9 @@ class Run {
 }  // namespace
 
 std::optional<LoadReport> RunLoad(const LoadPlan& plan, std::string& error) {
-  const auto target = Resolve(plan.url, error);
-  if (!target) return std::nullopt;
-  Run run(plan, *target);
+  const auto targets = Resolve(plan.url, error);
+  if (!targets) return std::nullopt;
+  Run run(plan, *targets);
   return run.Go(error);
 }
 

@@ -1,6 +1,7 @@
-// realtime-load: rooms of players on the realtime service's wire, each master sending a call to
-// all at a fixed rate; ends with one line of deliveries per second and latency percentiles, and
-// fails when a call was lost or arrived out of order.
+// realtime-load: rooms of players on the realtime service's wire, in each of which the master (and
+// the next talkers) send calls to all, or voice packets on the voice endpoint, at a fixed rate;
+// ends with one line of deliveries per second, latency percentiles and drops, and fails when a
+// message was lost or arrived out of order.
 #include <boost/asio/ip/tcp.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,11 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: realtime-load --url ws://HOST:PORT/ [--rooms 5] [--seconds 10] [--warmup 2] [--players 16]\n"
-      "                     [--rate 60] [--threads N] [--server-pid PID]\n"
+      "usage: realtime-load --url ws://HOST:PORT/ [--mode calls|voice] [--rooms 5] [--seconds 10]\n"
+      "                     [--warmup 2] [--players 16] [--talkers 1] [--rate 60] [--payload 0]\n"
+      "                     [--threads N] [--server-pid PID]\n"
+      "  --mode voice sends Opus-sized packets on /voice beside the url's /rooms instead of calls\n"
+      "  --talkers, --rate and --payload: senders per room, messages a second each, bytes each\n"
       "  --server-pid adds the server's CPU seconds per 100,000 deliveries to the line\n",
       stderr);
 }
@@ -27,6 +31,12 @@ bool ParseFlags(int argc, char** argv, ww::bench::LoadPlan& plan) {
     const char* value = argv[i + 1];
     if (flag == "--url")
       plan.url = value;
+    else if (flag == "--mode" && (std::string(value) == "calls" || std::string(value) == "voice"))
+      plan.mode = std::string(value) == "voice" ? ww::bench::LoadMode::kVoice : ww::bench::LoadMode::kCalls;
+    else if (flag == "--talkers")
+      plan.talkers = std::atoi(value);
+    else if (flag == "--payload")
+      plan.payload = std::atoi(value);
     else if (flag == "--rooms")
       plan.rooms = std::atoi(value);
     else if (flag == "--seconds")
@@ -36,7 +46,7 @@ bool ParseFlags(int argc, char** argv, ww::bench::LoadPlan& plan) {
     else if (flag == "--players")
       plan.players = std::atoi(value);
     else if (flag == "--rate")
-      plan.callsPerSecond = std::atof(value);
+      plan.rate = std::atof(value);
     else if (flag == "--threads")
       plan.threads = std::atoi(value);
     else if (flag == "--server-pid")
@@ -45,7 +55,8 @@ bool ParseFlags(int argc, char** argv, ww::bench::LoadPlan& plan) {
       return false;
   }
   return argc % 2 == 1 && !plan.url.empty() && plan.rooms > 0 && plan.seconds > 0 &&
-         plan.warmupSeconds >= 0 && plan.players >= 2 && plan.callsPerSecond > 0 && plan.threads > 0;
+         plan.warmupSeconds >= 0 && plan.players >= 2 && plan.talkers >= 1 && plan.talkers <= plan.players &&
+         plan.rate > 0 && plan.payload >= 0 && plan.payload <= 400 && plan.threads > 0;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Smoke run of realtime-load against a fresh realtime service: 5 rooms for 3 seconds, failing when
-# any call was lost or arrived out of order.
+# Smoke runs of realtime-load against a fresh realtime service, of calls and of voice: 5 rooms for 3
+# seconds each, failing when any message was lost or arrived out of order.
 #   smoke.sh SERVER_PROGRAM LOAD_PROGRAM
 set -euo pipefail
 server=$1
@@ -21,4 +21,10 @@ done
 
 line=$("$load" --url "ws://127.0.0.1:$port/" --rooms 5 --seconds 3 --warmup 1 --threads 2)
 echo "$line"
-[[ "$line" =~ ^rooms=5\ deliveries_per_s=[0-9]+\ p50_ms= ]] || { echo "smoke: unexpected report" >&2; exit 1; }
+[[ "$line" =~ ^mode=calls\ rooms=5\ talkers=1\ deliveries_per_s=[0-9]+\ p50_ms=.*\ drops=0 ]] ||
+  { echo "smoke: unexpected report" >&2; exit 1; }
+line=$("$load" --url "ws://127.0.0.1:$port/" --mode voice --talkers 2 --rate 50 --payload 60 --rooms 5 \
+  --seconds 3 --warmup 1 --threads 2)
+echo "$line"
+[[ "$line" =~ ^mode=voice\ rooms=5\ talkers=2\ deliveries_per_s=[0-9]+\ p50_ms=.*\ drops=0 ]] ||
+  { echo "smoke: unexpected voice report" >&2; exit 1; }

@@ -231,9 +231,11 @@ void Hub::Create(Peer& peer, Client& client, wire::CreateRoom& create) {
   if (std::string problem = CheckRoomOptions(create.options, settings_); !problem.empty())
     return Reply(peer, wire::JoinFailed{ErrorCode::kInvalidRequest, problem});
   RoomHost& host = *this;
-  auto room = std::make_shared<Room>(loop_, settings_, host, client.application->key, create.name,
+  const std::uint64_t serial = ++nextRoomSerial_;
+  auto room = std::make_shared<Room>(loop_, settings_, host, serial, client.application->key, create.name,
                                      std::move(create.options));
   rooms.emplace(create.name, room);
+  roomsBySerial_.emplace(serial, room);
   ++roomsPerId_[client.application->id];
   Enter(peer, client, room, true);
 }
@@ -375,6 +377,16 @@ void Hub::On(Peer& peer, Client& client, wire::RaiseEvent& event) {
 
 void Hub::On(Peer& peer, Client&, wire::Ping& ping) { Reply(peer, wire::Pong{ping.sequence}); }
 
+template <class ChannelMessage>
+void Hub::On(Peer& peer, Client&, ChannelMessage&) {
+  Reply(peer, wire::Error{ErrorCode::kProtocol, "chat and voice are served on /chat and /voice"});
+}
+
+std::shared_ptr<Room> Hub::RoomBySerial(std::uint64_t serial) const {
+  auto it = roomsBySerial_.find(serial);
+  return it == roomsBySerial_.end() ? nullptr : it->second.lock();
+}
+
 Hub::Application* Hub::Find(const Room& room) {
   auto it = applications_.find(room.app());
   if (it == applications_.end()) return nullptr;
@@ -405,6 +417,7 @@ void Hub::Ended(Room& room) {
   // The room is on the call stack: it is freed by the loop once the call has returned.
   boost::asio::post(loop_, [ended = std::move(it->second)] {});
   application->rooms.erase(it);
+  roomsBySerial_.erase(room.serial());
   application->lobby.Changed(room.name());
   if (directory_) directory_->Withdraw(room.app(), room.name());
   if (auto count = roomsPerId_.find(application->id); --count->second == 0) roomsPerId_.erase(count);
@@ -415,6 +428,7 @@ void Hub::Stop() {
   // Lobbies stay: a batched update may still be queued, and it finds their rooms gone.
   for (const auto& [key, application] : applications_) application->rooms.clear();
   roomsPerId_.clear();
+  roomsBySerial_.clear();
   clients_.clear();
 }
 

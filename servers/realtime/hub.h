@@ -17,6 +17,7 @@
 #include "platform/services/realtime/wire.h"
 #include "servers/common/server_log.h"
 #include "servers/realtime/directory/node_directory.h"
+#include "servers/realtime/endpoint.h"
 #include "servers/realtime/lobby.h"
 #include "servers/realtime/password_guard.h"
 #include "servers/realtime/peer.h"
@@ -25,7 +26,7 @@
 
 namespace ww::realtime {
 
-class Hub final : private RoomHost, public DirectoryListener {
+class Hub final : private RoomHost, public DirectoryListener, public Endpoint {
  public:
   Hub(boost::asio::io_context& loop, const ServerSettings& settings, server::LogSink log);
   ~Hub() override;
@@ -35,11 +36,12 @@ class Hub final : private RoomHost, public DirectoryListener {
   // Before the first connection: rooms are then shared with the other nodes of the directory.
   void UseDirectory(NodeDirectory& directory) { directory_ = &directory; }
 
-  // `address` is where the connection comes from.
-  void Open(Peer& peer, std::string address);
-  void Handle(Peer& peer, services::wire::ClientMessage&& message);
+  void Open(Peer& peer, std::string address) override;
+  void Handle(Peer& peer, services::wire::ClientMessage&& message) override;
   // The connection is gone: a room member stays inactive for the room's time-to-live.
-  void Close(Peer& peer);
+  void Close(Peer& peer) override;
+  // The room of that serial while it lasts, or null.
+  std::shared_ptr<Room> RoomBySerial(std::uint64_t serial) const;
   // Lets every room go, so that no timer keeps the loop running; for the server's stop.
   void Stop();
   std::size_t rooms() const;
@@ -85,6 +87,9 @@ class Hub final : private RoomHost, public DirectoryListener {
   void On(Peer& peer, Client& client, services::wire::SendCall& call);
   void On(Peer& peer, Client& client, services::wire::RaiseEvent& event);
   void On(Peer& peer, Client& client, services::wire::Ping& ping);
+  // The messages of the chat and voice endpoints.
+  template <class ChannelMessage>
+  void On(Peer& peer, Client& client, ChannelMessage& message);
 
   void Dispatch(Peer& peer, Client& client, services::wire::ClientMessage& message);
   void Create(Peer& peer, Client& client, services::wire::CreateRoom& create);
@@ -128,6 +133,8 @@ class Hub final : private RoomHost, public DirectoryListener {
   PasswordGuard guard_;
   NodeDirectory* directory_ = nullptr;
   std::uint64_t nextSerial_ = 0;
+  std::uint64_t nextRoomSerial_ = 0;
+  std::unordered_map<std::uint64_t, std::weak_ptr<Room>> roomsBySerial_;
   std::unordered_map<Peer*, Client> clients_;
   std::map<std::string, std::unique_ptr<Application>, std::less<>> applications_;
   std::map<std::string, std::size_t, std::less<>> roomsPerId_;

@@ -8,11 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/realtime/wire.h"
+
 namespace ww::realtime {
 
 // One encoded message, shared by every recipient of a fan-out and by the room's store, so a
 // message is encoded once however many receive it.
 using Payload = std::shared_ptr<const std::string>;
+
+// The frame of one server message, ready to share.
+Payload Encode(const services::wire::ServerMessage& message);
 
 // WebSocket close codes the service uses.
 constexpr std::uint16_t kCloseGoingAway = 1001;

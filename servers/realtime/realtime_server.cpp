@@ -56,6 +56,9 @@ RealtimeServer::RealtimeServer(ServerSettings settings, server::LogSink log)
       loops_(MakeLoops(LoopCount(settings_.loops), settings_.sendRing)),
       protocol_(loops_.front()->context()),
       hub_(protocol_, settings_, log_),
+      chat_(Channel::kChat, hub_),
+      voice_(Channel::kVoice, hub_),
+      endpoints_{hub_, chat_, voice_},
       acceptor_(protocol_),
       retry_(protocol_),
       deadline_(protocol_),
@@ -148,8 +151,8 @@ void RealtimeServer::OnAccept(const boost::system::error_code& error, LoopSocket
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     ++nextLoop_;
-    auto session = std::make_shared<Session>(std::move(socket),
-                                             SessionContext{hub_, home, settings_, log_, *this, counters_});
+    auto session = std::make_shared<Session>(
+        std::move(socket), SessionContext{endpoints_, home, settings_, log_, *this, counters_});
     sessions_.insert(session.get());
     connections_.store(sessions_.size());
     boost::asio::post(home.context(), [session] { session->Start(); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "servers/common/server_log.h"
+#include "servers/realtime/channel_hub.h"
 #include "servers/realtime/directory/node_directory.h"
 #include "servers/realtime/event_loop.h"
 #include "servers/realtime/hub.h"
@@ -64,6 +65,9 @@ class RealtimeServer final : private SessionOwner {
   std::vector<std::unique_ptr<EventLoop>> loops_;
   boost::asio::io_context& protocol_;
   Hub hub_;
+  ChannelHub chat_;
+  ChannelHub voice_;
+  Endpoints endpoints_;
   std::unique_ptr<NodeDirectory> directory_;  // with several nodes only
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_;

@@ -46,8 +46,18 @@ std::string Room::NewRejoinToken() const {
   return secret.empty() ? secret : limits_.nodeId + "." + secret;
 }
 
-Payload Encode(const wire::ServerMessage& message) {
-  return std::make_shared<const std::string>(wire::EncodeFrame(message));
+// Empty when the actor has no secret: a credential of the serial alone would open nothing anyway.
+std::string Room::ChatToken(const Actor& actor) const {
+  return actor.chatSecret.empty() ? std::string() : std::to_string(serial_) + "." + actor.chatSecret;
+}
+
+std::optional<Room::ChannelSeat> Room::ChannelHolder(std::string_view secret) const {
+  if (secret.empty()) return std::nullopt;
+  for (const auto& [number, actor] : actors_) {
+    if (!actor.chatSecret.empty() && SameSecret(actor.chatSecret, secret))
+      return ChannelSeat{number, actor.identity};
+  }
+  return std::nullopt;
 }
 
 std::string CheckRoomName(std::string_view name, const ServerSettings& limits) {
@@ -70,15 +80,17 @@ std::string CheckRoomOptions(const RoomOptions& options, const ServerSettings& l
   return problem;
 }
 
-Room::Room(boost::asio::io_context& loop, const ServerSettings& limits, RoomHost& host, std::string app,
-           std::string name, RoomOptions options)
+Room::Room(boost::asio::io_context& loop, const ServerSettings& limits, RoomHost& host, std::uint64_t serial,
+           std::string app, std::string name, RoomOptions options)
     : limits_(limits),
       host_(host),
+      serial_(serial),
       app_(std::move(app)),
       name_(std::move(name)),
       settings_(std::move(options.settings)),
       password_(std::move(options.password)),
       properties_(std::move(options.properties)),
+      channels_(limits),
       timer_(loop) {
   settings_.isPrivate = !password_.empty();
 }
@@ -109,7 +121,7 @@ std::optional<wire::JoinFailed> Room::CheckJoin(std::string_view password) const
 
 int Room::Join(Peer& peer, bool created, const Identity& identity) {
   const int actor = nextActor_++;
-  actors_[actor] = Actor{&peer, NewRejoinToken(), {}, identity};
+  actors_[actor] = Actor{&peer, NewRejoinToken(), NewToken(), {}, identity};
   if (master_ == 0) master_ = actor;
   emptySince_.reset();
   SendWelcome(peer, actor, created);
@@ -153,8 +165,9 @@ Room::Rejoined Room::Return(Peer& peer, int number, Actor& actor) {
 }
 
 void Room::SendWelcome(Peer& peer, int actor, bool created) {
+  const Actor& joined = actors_.at(actor);
   peer.Send(Encode(wire::RoomJoined{created, name_, actor, master_, Players(), properties_, settings_,
-                                    actors_.at(actor).token}));
+                                    joined.token, ChatToken(joined)}));
   for (const Payload& stored : store_) peer.Send(stored);
 }
 
@@ -170,6 +183,7 @@ void Room::Depart(int actor, bool inactive) {
     it->second.droppedAt = Clock::now();
   } else {
     actors_.erase(it);
+    channels_.CutOff(actor);
   }
   Broadcast(Encode(wire::PlayerLeft{actor, inactive}), actor);
   if (master_ == actor) SwitchMaster();
@@ -349,10 +363,12 @@ void Room::OnTimer() {
   }
   for (int number : expired) {
     actors_.erase(number);
+    channels_.CutOff(number);
     Broadcast(Encode(wire::PlayerLeft{number, false}), number);
   }
   if (!expired.empty()) host_.ListingChanged(*this);
   if (actors_.empty() || (emptySince_ && *emptySince_ + Scaled(limits_.emptyRoomSeconds * 1000.0) <= now)) {
+    channels_.CutOffAll();
     host_.Ended(*this);
     return;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/services/realtime/wire.h"
+#include "servers/realtime/channels.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/settings.h"
 
@@ -43,11 +44,13 @@ class Room : public std::enable_shared_from_this<Room> {
   // Actor numbers stay small enough that every network id of theirs fits 32 bits.
   static constexpr int kLastActor = 0x7fffffff / services::kViewIdsPerActor - 1;
 
-  Room(boost::asio::io_context& loop, const ServerSettings& limits, RoomHost& host, std::string app,
-       std::string name, services::RoomOptions options);
+  // `serial` tells this room apart from every other the service made, one of the same name included.
+  Room(boost::asio::io_context& loop, const ServerSettings& limits, RoomHost& host, std::uint64_t serial,
+       std::string app, std::string name, services::RoomOptions options);
 
   const std::string& app() const { return app_; }
   const std::string& name() const { return name_; }
+  std::uint64_t serial() const { return serial_; }
   bool Listed() const { return settings_.isVisible; }
   bool Private() const { return settings_.isPrivate; }
   services::RoomInfo Info() const;
@@ -77,10 +80,20 @@ class Room : public std::enable_shared_from_this<Room> {
   Outcome Call(int actor, services::wire::SendCall&& call);
   Outcome Event(int actor, services::wire::RaiseEvent&& event);
 
+  // The actor whose chat credential holds this secret (the part after the room's serial), or null:
+  // only actors still in the room have one.
+  struct ChannelSeat {
+    int actor;
+    const Identity& identity;
+  };
+  std::optional<ChannelSeat> ChannelHolder(std::string_view secret) const;
+  ChannelMembers& channels() { return channels_; }
+
  private:
   struct Actor {
     Peer* peer = nullptr;  // null while inactive
     std::string token;
+    std::string chatSecret;
     Clock::time_point droppedAt{};
     Identity identity;
   };
@@ -88,6 +101,7 @@ class Room : public std::enable_shared_from_this<Room> {
   Rejoined Return(Peer& peer, int number, Actor& actor);
 
   std::string NewRejoinToken() const;
+  std::string ChatToken(const Actor& actor) const;
   std::vector<services::wire::PlayerState> Players() const;
   Peer* PeerOf(int actor) const;
   bool AnyActive() const;
@@ -103,6 +117,7 @@ class Room : public std::enable_shared_from_this<Room> {
 
   const ServerSettings& limits_;
   RoomHost& host_;
+  std::uint64_t serial_;
   std::string app_;
   std::string name_;
   services::RoomSettings settings_;
@@ -114,11 +129,9 @@ class Room : public std::enable_shared_from_this<Room> {
   std::vector<Payload> store_;
   std::size_t storeBytes_ = 0;
   std::optional<Clock::time_point> emptySince_;
+  ChannelMembers channels_;
   boost::asio::steady_timer timer_;
 };
-
-// The frame of one server message, ready to share.
-Payload Encode(const services::wire::ServerMessage& message);
 
 // Why a name cannot be a room's, or empty. Every lobby member sees it, so it is text: valid UTF-8
 // without control characters, of 1 to max-room-name-bytes bytes.

@@ -28,7 +28,6 @@ constexpr std::size_t kKeptBufferBytes = 16 * 1024;
 constexpr int kReadsPerTurn = 4;
 // Pieces of one sendmsg; a longer backlog takes more than one call.
 constexpr std::size_t kPiecesPerWrite = 256;
-constexpr const char* kRoomsPath = "/rooms";
 
 // An IPv4 client of a dual-stack listener counts as its IPv4 address.
 std::string SourceAddress(const LoopSocket& socket) {
@@ -39,9 +38,13 @@ std::string SourceAddress(const LoopSocket& socket) {
   return address.to_string();
 }
 
-bool IsRoomsPath(beast::string_view target) {
-  const auto query = target.find('?');
-  return target.substr(0, query) == kRoomsPath;
+// What serves the path of the request, or null.
+Endpoint* EndpointFor(beast::string_view target, const Endpoints& endpoints) {
+  const auto path = target.substr(0, target.find('?'));
+  if (path == "/rooms") return &endpoints.rooms;
+  if (path == "/chat") return &endpoints.chat;
+  if (path == "/voice") return &endpoints.voice;
+  return nullptr;
 }
 
 }  // namespace
@@ -90,7 +93,8 @@ void Session::OnRequest(const ErrorCode& error) {
   const auto& request = upgrade_->request.get();
   if (!beast::websocket::is_upgrade(request))
     return Refuse(Refusal(http::status::upgrade_required, "this service speaks WebSocket only\n"));
-  if (!IsRoomsPath(request.target()))
+  endpoint_ = EndpointFor(request.target(), context_.endpoints);
+  if (!endpoint_)
     return Refuse(Refusal(http::status::not_found, "no endpoint " + std::string(request.target()) + "\n"));
   if (auto refusal = RefuseHandshake(request)) return Refuse(std::move(*refusal));
   upgrade_->accepted = SwitchingProtocols(request);
@@ -111,8 +115,8 @@ void Session::OnUpgraded(const ErrorCode& error) {
   ErrorCode ignored;
   socket_.non_blocking(true, ignored);
   ArmDeadline(std::chrono::seconds(context_.settings.idleTimeoutSeconds) / 2);
-  inHub_ = true;
-  ToProtocol([address = SourceAddress(socket_)](Session& self) { self.context_.hub.Open(self, address); });
+  endpointTold_ = true;
+  ToProtocol([address = SourceAddress(socket_)](Session& self) { self.endpoint_->Open(self, address); });
   // What the client sent right behind its request starts its frames.
   const auto early = upgrade_->buffer.data();
   Parse(std::span<char>(static_cast<char*>(early.data()), early.size()));
@@ -253,7 +257,7 @@ void Session::Dispatch(std::string_view frame) {
     if (!Serving()) return;
     if (limiter_.Take(now)) {
       ToProtocol([message = std::move(message)](Session& self) mutable {
-        self.context_.hub.Handle(self, std::move(message));
+        self.endpoint_->Handle(self, std::move(message));
       });
       continue;
     }
@@ -464,8 +468,8 @@ void Session::Finish() {
   socket_.close(ignored);
   queue_.clear();
   batch_.Clear();
-  ToProtocol([inHub = std::exchange(inHub_, false)](Session& self) {
-    if (inHub) self.context_.hub.Close(self);
+  ToProtocol([told = std::exchange(endpointTold_, false)](Session& self) {
+    if (told) self.endpoint_->Close(self);
     self.context_.owner.Finished(self);
     if (!self.context_.home.runsProtocol())
       self.context_.home.Hand({nullptr, nullptr, [keep = self.shared_from_this()] {}});

@@ -1,9 +1,8 @@
-// One client connection: the HTTP upgrade on /rooms, then the WebSocket connection on the raw
-// socket: frames read as they arrive with their size and rate limits, pings, the closing
-// handshake and the idle timeout, and a bounded send queue (pongs and pings counted with the
-// messages) written as one coalesced frame per loop pass with one non-blocking sendmsg. It runs on its own
-// loop; what it asks of the hub runs on the protocol loop, and the hub's sends and closes reach it through
-// its loop's mailbox.
+// One client connection: the HTTP upgrade on /rooms, /chat or /voice, then the WebSocket connection on the
+// raw socket: frames read as they arrive with their size and rate limits, pings, the closing handshake and
+// the idle timeout, and a bounded send queue (pongs and pings counted with the messages) written as one
+// coalesced frame per loop pass with one non-blocking sendmsg. It runs on its own loop; what it asks of the
+// hub runs on the protocol loop, and the hub's sends and closes reach it through its loop's mailbox.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -16,8 +15,8 @@
 #include <vector>
 
 #include "servers/common/server_log.h"
+#include "servers/realtime/endpoint.h"
 #include "servers/realtime/event_loop.h"
-#include "servers/realtime/hub.h"
 #include "servers/realtime/peer.h"
 #include "servers/realtime/rate_limiter.h"
 #include "servers/realtime/settings.h"
@@ -43,7 +42,7 @@ class SessionOwner {
 };
 
 struct SessionContext {
-  Hub& hub;
+  const Endpoints& endpoints;
   EventLoop& home;  // the loop the connection runs on
   const ServerSettings& settings;
   const server::LogSink& log;
@@ -130,7 +129,8 @@ class Session final : public Peer, public std::enable_shared_from_this<Session> 
   std::uint64_t deadlineTurn_ = 0;    // tells the current deadline from one that expired unseen
   std::unique_ptr<Upgrade> upgrade_;  // needed only while the connection upgrades
   State state_ = State::kUpgrading;
-  bool inHub_ = false;
+  Endpoint* endpoint_ = nullptr;  // the one its path names, told of the connection while it is open
+  bool endpointTold_ = false;
   RateLimiter limiter_;
   FrameParser parser_;
   std::string unparsed_;  // the start of a frame header or control frame, the rest still to come

@@ -31,7 +31,12 @@ struct ServerSettings {
   int maxStoredBytes = 256 * 1024;
   int statsSeconds = 60;       // how often a line of counters is logged; 0 for never
   int emptyRoomSeconds = 300;  // how long a room with only inactive players waits for one to return
-  int loops = 0;               // event loop threads; 0 for one per core the process may run on
+  // Each actor's chat: at most chatMessages in any chatWindowSeconds; and its voice, in bytes of
+  // Opus a second.
+  int chatMessages = 5;
+  int chatWindowSeconds = 5;
+  int voiceBytesPerSecond = 32000;
+  int loops = 0;  // event loop threads; 0 for one per core the process may run on
   // Several nodes: past either target (0 for none) a new room goes to a less loaded node instead.
   int roomTarget = 0;
   int connectionTarget = 0;

@@ -14,6 +14,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/desktop_settings.h"
 #include "platform/desktop/front_end.h"
+#include "platform/net/channel_client.h"
 #include "platform/net/realtime_client.h"
 #include "platform/services/deployment.h"
 #include "platform/services/file_io.h"
@@ -39,6 +40,10 @@ int RunGame(const ww::desktop::DesktopSettings& settings, const std::filesystem:
   ww::net::RealtimeClientOptions realtime;
   realtime.url = deployment.realtimeUrl;
   app.services().Set<ww::services::Realtime>(std::make_unique<ww::net::RealtimeClient>(realtime, app.log()));
+  app.services().Set<ww::services::Chat>(
+      std::make_unique<ww::net::ChatClient>(ww::net::ChannelClientOptions{}, app.log()));
+  app.services().Set<ww::services::Voice>(
+      std::make_unique<ww::net::VoiceClient>(ww::net::ChannelClientOptions{}, app.log()));
   ww::scenes::RegisterScenes(app.scenes(), {assets});
   if (!app.LoadScene(settings.scene)) {
     app.log().Line("wordward: no scene '" + settings.scene + "'; opening MainMenu");

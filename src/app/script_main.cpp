@@ -14,6 +14,7 @@
 #include "app/resource_folders.h"
 #include "platform/core/app.h"
 #include "platform/headless/headless_services.h"
+#include "platform/net/channel_client.h"
 #include "platform/net/curl_http_client.h"
 #include "platform/net/realtime_client.h"
 #include "platform/script/scenario_runner.h"
@@ -94,7 +95,8 @@ struct RealtimeService {
     for (ww::core::App* device : devices) Use(*device);
     return ww::script::Outcome::Ok();
   }
-  // Points the device at the service; its frames then wait for the service's answers.
+  // Points the device at the service, its rooms and their chat and voice; its frames then wait for
+  // the service's answers.
   void Use(ww::core::App& device) const {
     auto& deployment = device.Get<ww::services::Deployment>();
     deployment.realtimeUrl = server->url();
@@ -103,6 +105,11 @@ struct RealtimeService {
     options.settleBeforePoll = true;
     device.services().Set<ww::services::Realtime>(
         std::make_unique<ww::net::RealtimeClient>(options, device.log()));
+    ww::net::ChannelClientOptions channels;
+    channels.settleBeforePoll = true;
+    device.services().Set<ww::services::Chat>(std::make_unique<ww::net::ChatClient>(channels, device.log()));
+    device.services().Set<ww::services::Voice>(
+        std::make_unique<ww::net::VoiceClient>(channels, device.log()));
   }
   std::unique_ptr<ww::realtime::RealtimeServer> server;
 };

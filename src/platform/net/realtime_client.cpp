@@ -9,116 +9,33 @@ namespace ww::net {
 
 using namespace services;
 
-namespace {
-
-std::string RoomsUrl(std::string base) {
-  if (base.ends_with("/rooms")) return base;
-  if (!base.ends_with('/')) base += '/';
-  return base + "rooms";
-}
-
-}  // namespace
-
 RealtimeClient::RealtimeClient(RealtimeClientOptions options, const core::Log& log)
-    : options_(std::move(options)), log_(log) {}
+    : options_(std::move(options)), log_(log), link_(options_.socket) {}
 
-RealtimeClient::~RealtimeClient() { connection_.reset(); }
+RealtimeClient::~RealtimeClient() = default;
 
-void RealtimeClient::AddListener(RealtimeListener& listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
-    listeners_.push_back(&listener);
-}
+void RealtimeClient::Report(const std::function<void(RealtimeListener&)>& report) { listeners_.Tell(report); }
 
-void RealtimeClient::RemoveListener(RealtimeListener& listener) {
-  std::replace(listeners_.begin(), listeners_.end(), &listener, static_cast<RealtimeListener*>(nullptr));
-  if (reporting_ == 0) std::erase(listeners_, nullptr);
-}
-
-void RealtimeClient::Report(const std::function<void(RealtimeListener&)>& report) {
-  ++reporting_;
-  // By index: a report may add a listener; a removed one is null until the outermost report ends.
-  for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (RealtimeListener* listener = listeners_[i]) report(*listener);
-  }
-  if (--reporting_ == 0) std::erase(listeners_, nullptr);
-}
-
+// A connection that has ended, but whose report has not run yet, is replaced.
 void RealtimeClient::Connect() {
-  if (connection_) {
-    // A connection that has ended, but whose report has not run yet, is replaced.
-    std::lock_guard lock(mutex_);
-    if (!link_.closed) return;
-  }
+  if (link_.active() && !link_.closed()) return;
   Open(options_.url);
 }
 
 void RealtimeClient::Open(const std::string& url) {
-  connection_.reset();
-  ++generation_;
-  const std::uint64_t generation = generation_;
-  std::string error;
-  const auto address = ParseWebSocketUrl(RoomsUrl(url), error);
-  {
-    std::lock_guard lock(mutex_);
-    inbox_.clear();
-    link_ = Link{generation};
-    if (!address) {
-      link_.closed = true;
-      inbox_.push_back({generation, Closed{error}});
-      return;
-    }
-  }
-  WebSocketCallbacks callbacks;
-  callbacks.opened = [this, generation] {
-    std::lock_guard lock(mutex_);
-    if (link_.generation == generation) link_.opened = true;
-    changed_.notify_all();
-  };
-  callbacks.frame = [this, generation](std::string_view frame) { OnFrame(generation, frame); };
-  callbacks.closed = [this, generation](const std::string& reason) { OnClosed(generation, reason); };
-  connection_ = std::make_unique<WebSocketConnection>(*address, std::move(callbacks), options_.socket);
+  url_ = url;
+  link_.Open(EndpointUrl(url, "rooms"));
   Send(wire::Hello{wire::kProtocolVersion, options_.appId, options_.appVersion});
 }
 
-// On the I/O thread: decoding happens here, so that Poll only applies.
-void RealtimeClient::OnFrame(std::uint64_t generation, std::string_view frame) {
-  auto decoded = wire::DecodeServerFrame(frame);
-  std::lock_guard lock(mutex_);
-  if (link_.generation != generation || link_.closed) return;
-  if (!decoded.ok()) {
-    link_.closed = true;
-    inbox_.push_back({generation, Closed{"the service sent a malformed frame: " + decoded.error}});
-  }
-  for (auto& message : decoded.messages) {
-    if (const auto* pong = std::get_if<wire::Pong>(&message)) {
-      link_.pong = std::max(link_.pong, pong->sequence);
-    } else {
-      inbox_.push_back({generation, std::move(message)});
-    }
-  }
-  changed_.notify_all();
-}
-
-void RealtimeClient::OnClosed(std::uint64_t generation, const std::string& reason) {
-  std::lock_guard lock(mutex_);
-  if (link_.generation != generation || link_.closed) return;
-  link_.closed = true;
-  inbox_.push_back({generation, Closed{reason}});
-  changed_.notify_all();
-}
-
 void RealtimeClient::Disconnect() {
-  if (!connection_) return;
+  if (!link_.active()) return;
   Teardown();
-  ++generation_;
-  std::lock_guard lock(mutex_);
-  inbox_.clear();
-  link_ = Link{generation_, false, true, 0};
-  inbox_.push_back({generation_, Closed{"disconnected by this device"}});
+  link_.End("disconnected by this device");
 }
 
 void RealtimeClient::Teardown() {
-  connection_.reset();
+  link_.Drop();
   join_.reset();
   redirected_ = false;
   connected_ = false;
@@ -127,39 +44,13 @@ void RealtimeClient::Teardown() {
   room_.reset();
 }
 
-bool RealtimeClient::WaitForReplies(double timeoutSeconds) {
-  if (!connection_) return true;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(std::min(timeoutSeconds, kMaximumWaitSeconds));
-  std::unique_lock lock(mutex_);
-  if (!changed_.wait_until(lock, deadline, [&] { return link_.opened || link_.closed; })) return false;
-  if (link_.closed) return true;
-  const std::uint32_t sequence = ++pingSequence_;
-  lock.unlock();
-  connection_->Send(wire::EncodeFrame(wire::ClientMessage(wire::Ping{sequence})));
-  lock.lock();
-  return changed_.wait_until(lock, deadline, [&] { return link_.closed || link_.pong >= sequence; });
-}
-
+// A report that reconnected or disconnected makes the rest of what arrived stale.
 void RealtimeClient::Poll(double) {
-  if (options_.settleBeforePoll && std::exchange(unsettled_, false)) WaitForReplies(kMaximumWaitSeconds);
-  std::deque<Inbound> arrived;
-  {
-    std::lock_guard lock(mutex_);
-    arrived.swap(inbox_);
-  }
-  for (Inbound& inbound : arrived) {
-    // A report that reconnected or disconnected makes the rest of this batch stale.
-    if (inbound.generation != generation_) continue;
-    std::visit([&](auto& item) { Apply(item); }, inbound.item);
-  }
+  if (options_.settleBeforePoll) link_.SettleIfSent();
+  link_.Drain([this](WireLink::Item& item) { std::visit([this](auto& i) { Apply(i); }, item); });
 }
 
-void RealtimeClient::Send(const wire::ClientMessage& message) {
-  if (!connection_) return;
-  connection_->Send(wire::EncodeFrame(message));
-  unsettled_ = true;
-}
+void RealtimeClient::Send(const wire::ClientMessage& message) { link_.Send(message); }
 
 bool RealtimeClient::RequireRoom(const std::string& what) const {
   if (room_) return true;
@@ -189,7 +80,7 @@ bool RealtimeClient::RejoinRoom() {
 }
 
 void RealtimeClient::SendJoin(wire::ClientMessage message) {
-  if (!connection_) return;
+  if (!link_.active()) return;
   Send(message);
   join_ = std::move(message);
   redirects_ = 0;
@@ -211,7 +102,7 @@ void RealtimeClient::On(wire::Redirect& redirect) {
     return FailJoin("the room was not joined: " + std::to_string(kMaximumRedirects) +
                     " nodes in a row sent the request on");
   std::string error;
-  const auto address = ParseWebSocketUrl(RoomsUrl(redirect.url), error);
+  const auto address = ParseWebSocketUrl(EndpointUrl(redirect.url, "rooms"), error);
   if (!redirect.url.starts_with("ws://") || !address || address->path != "/rooms")
     return FailJoin("the room was not joined: the service sent this device to " + redirect.url +
                     ", which is not a rooms address" + (error.empty() ? "" : ": " + error));

@@ -2,21 +2,17 @@
 // its own thread, and reports queued in arrival order for Poll to run between frames.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "platform/core/log.h"
-#include "platform/net/websocket_connection.h"
+#include "platform/net/listener_list.h"
+#include "platform/net/wire_link.h"
 #include "platform/services/realtime/realtime.h"
 #include "platform/services/realtime/wire.h"
 
@@ -38,7 +34,7 @@ struct RealtimeClientOptions {
 // join's own reports.
 class RealtimeClient final : public services::Realtime {
  public:
-  static constexpr double kMaximumWaitSeconds = 10;
+  static constexpr double kMaximumWaitSeconds = WireLink::kMaximumWaitSeconds;
   // Nodes that may send a request on in a row before the join counts as failed.
   static constexpr int kMaximumRedirects = 3;
 
@@ -47,8 +43,8 @@ class RealtimeClient final : public services::Realtime {
   RealtimeClient(const RealtimeClient&) = delete;
   RealtimeClient& operator=(const RealtimeClient&) = delete;
 
-  void AddListener(services::RealtimeListener& listener) override;
-  void RemoveListener(services::RealtimeListener& listener) override;
+  void AddListener(services::RealtimeListener& listener) override { listeners_.Add(listener); }
+  void RemoveListener(services::RealtimeListener& listener) override { listeners_.Remove(listener); }
   void Connect() override;
   void Disconnect() override;
   bool connected() const override { return connected_; }
@@ -72,33 +68,15 @@ class RealtimeClient final : public services::Realtime {
   void RegisterObject(int viewId, services::CallHandler handler) override;
   void UnregisterObject(int viewId) override { objects_.erase(viewId); }
   bool HasObject(int viewId) const override { return objects_.contains(viewId); }
-  bool WaitForReplies(double timeoutSeconds) override;
+  bool WaitForReplies(double timeoutSeconds) override { return link_.WaitForReplies(timeoutSeconds); }
   // Runs every report that has arrived, in arrival order.
   void Poll(double unscaledDeltaTime) override;
 
  private:
-  struct Closed {
-    std::string reason;
-  };
-  // What the I/O thread hands over, tagged with the connection it came from.
-  struct Inbound {
-    std::uint64_t generation;
-    std::variant<services::wire::ServerMessage, Closed> item;
-  };
-  // What the I/O thread knows of the current connection, for WaitForReplies.
-  struct Link {
-    std::uint64_t generation = 0;
-    bool opened = false;
-    bool closed = false;
-    std::uint32_t pong = 0;
-  };
-
   // Opens a connection to the node at that base address and says hello.
   void Open(const std::string& url);
   void SendJoin(services::wire::ClientMessage message);
   void FailJoin(const std::string& why);
-  void OnFrame(std::uint64_t generation, std::string_view frame);
-  void OnClosed(std::uint64_t generation, const std::string& reason);
   void Send(const services::wire::ClientMessage& message);
   bool RequireRoom(const std::string& what) const;
   void Teardown();
@@ -106,7 +84,7 @@ class RealtimeClient final : public services::Realtime {
   void Report(const std::function<void(services::RealtimeListener&)>& report);
 
   void Apply(services::wire::ServerMessage& message);
-  void Apply(Closed& closed);
+  void Apply(WireLink::Closed& closed);
   void On(services::wire::Welcome& welcome);
   void On(services::wire::Error& error);
   void On(services::wire::LobbyJoined& joined);
@@ -124,21 +102,17 @@ class RealtimeClient final : public services::Realtime {
   void On(services::wire::EventDelivered& event);
   void On(services::wire::Pong& pong);
   void On(services::wire::Redirect& redirect);
+  // What only the chat and voice endpoints send; the rooms endpoint never does.
+  template <class ChannelMessage>
+  void On(ChannelMessage&) {}
 
   RealtimeClientOptions options_;
   const core::Log& log_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Inbound> inbox_;
-  Link link_;
-
-  std::unique_ptr<WebSocketConnection> connection_;
-  std::uint64_t generation_ = 0;
-  std::uint32_t pingSequence_ = 0;
+  WireLink link_;
+  std::string url_;  // the base address of the node this device is connected to
   bool connected_ = false;
   bool inLobby_ = false;
-  bool unsettled_ = false;
   std::map<std::string, services::RoomInfo, std::less<>> rooms_;
   std::optional<services::RoomState> room_;
   // The create or join awaiting its answer, to be asked again of the node a redirect names.
@@ -152,8 +126,7 @@ class RealtimeClient final : public services::Realtime {
   int rejoinActor_ = 0;
   std::set<int> viewIds_;
   std::map<int, std::shared_ptr<services::CallHandler>> objects_;
-  std::vector<services::RealtimeListener*> listeners_;
-  int reporting_ = 0;
+  ListenerList<services::RealtimeListener> listeners_;
 };
 
 }  // namespace ww::net

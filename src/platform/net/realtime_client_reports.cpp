@@ -24,7 +24,7 @@ void RealtimeClient::Apply(wire::ServerMessage& message) {
   std::visit([&](auto& m) { On(m); }, message);
 }
 
-void RealtimeClient::Apply(Closed& closed) {
+void RealtimeClient::Apply(WireLink::Closed& closed) {
   Teardown();
   Report([&](RealtimeListener& l) { l.OnDisconnected(closed.reason); });
 }
@@ -72,6 +72,7 @@ void RealtimeClient::On(wire::RoomJoined& joined) {
     state.players[player.actor] = {player.actor, player.inactive, player.userId, player.nickname};
   state.properties = std::move(joined.properties);
   state.settings = std::move(joined.settings);
+  state.channels = {url_, std::move(joined.chatToken)};
   room_ = std::move(state);
   rejoinRoom_ = joined.name;
   rejoinToken_ = joined.rejoinToken;

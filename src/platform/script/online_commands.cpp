@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "platform/script/scenario_runner.h"
+#include "platform/services/chat.h"
 #include "platform/services/realtime/realtime.h"
+#include "platform/services/voice.h"
 
 namespace ww::script {
 namespace {
@@ -32,13 +34,21 @@ bool IsDeviceName(const std::string& name) {
   });
 }
 
-// Everything any device sent has been handled by the service, and what that handling sent to each
-// device has reached it: the next lines see the same room whichever device they drive.
+template <class Service>
+void WaitForReplies(core::App& device) {
+  if (auto* service = device.services().template Find<Service>())
+    service->WaitForReplies(kNetworkWaitSeconds);
+}
+
+// Everything any device sent, to its room or on the room's chat and voice, has been handled by the
+// service, and what that handling sent to each device has reached it: the next lines see the same
+// room whichever device they drive.
 void SettleNetwork(const std::vector<core::App*>& devices) {
   for (int round = 0; round < 2; ++round) {
     for (core::App* device : devices) {
-      if (auto* realtime = device->services().Find<services::Realtime>())
-        realtime->WaitForReplies(kNetworkWaitSeconds);
+      WaitForReplies<services::Realtime>(*device);
+      WaitForReplies<services::Chat>(*device);
+      WaitForReplies<services::Voice>(*device);
     }
   }
 }

@@ -114,6 +114,11 @@ Device::Device(const std::string& url, const std::string& version) {
     calls.push_back(Describe(call));
     recorder.lines.push_back("call " + calls.back());
   });
+  chat = &app.services().Set<Chat>(std::make_unique<net::ChatClient>(net::ChannelClientOptions{}, app.log()));
+  chat->AddObserver(heard);
+  voice =
+      &app.services().Set<Voice>(std::make_unique<net::VoiceClient>(net::ChannelClientOptions{}, app.log()));
+  voice->AddObserver(listened);
 }
 
 void RealtimeTest::SetUp() {
@@ -168,7 +173,11 @@ void RealtimeTest::Settle() {
   // Two rounds: after the first, everything sent before has been handled by the service; the
   // second round's answers queue behind whatever that handling sent to each device.
   for (int round = 0; round < 2; ++round) {
-    for (auto& device : devices_) EXPECT_TRUE(device->client->WaitForReplies(5)) << "no answer in 5 s";
+    for (auto& device : devices_) {
+      EXPECT_TRUE(device->client->WaitForReplies(5)) << "no answer in 5 s";
+      EXPECT_TRUE(device->chat->WaitForReplies(5)) << "no answer on the chat in 5 s";
+      EXPECT_TRUE(device->voice->WaitForReplies(5)) << "no answer on the voice in 5 s";
+    }
   }
   for (auto& device : devices_) device->app.Frame(1.0 / 60);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/app.h"
+#include "platform/net/channel_client.h"
 #include "platform/net/realtime_client.h"
 #include "platform/services/realtime/realtime.h"
 #include "platform/services/realtime/wire.h"
@@ -51,6 +52,40 @@ class Recorder final : public services::RealtimeListener {
   void OnError(services::ErrorCode code, const std::string& message) override;
 };
 
+// Every report of a device's chat or voice channel as one line, in the order they ran.
+template <class Observer>
+class ChannelRecorder : public Observer {
+ public:
+  std::vector<std::string> lines;
+  std::size_t Count(const std::string& line) const {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+  void OnChannelOpened(const services::ChannelState& channel) override {
+    lines.push_back("opened " + channel.name + " as " + std::to_string(channel.actor) + " " +
+                    channel.nickname);
+  }
+  void OnChannelClosed(const std::string& reason) override { lines.push_back("closed: " + reason); }
+  void OnChannelError(services::ErrorCode code, const std::string& message) override {
+    lines.push_back("error " + std::to_string(static_cast<int>(code)) + ": " + message);
+  }
+};
+
+class ChatRecorder final : public ChannelRecorder<services::ChatObserver> {
+ public:
+  // "ACTOR NICKNAME: TEXT"
+  void OnChatMessage(const services::ChatMessage& message) override {
+    lines.push_back(std::to_string(message.actor) + " " + message.nickname + ": " + message.text);
+  }
+};
+
+class VoiceRecorder final : public ChannelRecorder<services::VoiceObserver> {
+ public:
+  std::vector<std::string> packets;  // "ACTOR:BYTES"
+  void OnVoicePacket(const services::VoicePacket& packet) override {
+    packets.push_back(std::to_string(packet.actor) + ":" + std::string(packet.bytes));
+  }
+};
+
 // "from SENDER: METHOD(args)" for every call that reached the object, in order.
 std::string Describe(const services::CallInfo& call);
 std::string Describe(const services::Values& values);
@@ -65,6 +100,11 @@ struct Device {
   std::vector<std::string> calls;
   std::vector<std::string> log;  // the App's log lines
   int actor() const { return client->room() ? client->room()->localActor : 0; }
+  // The room's chat and voice channels, with what they report.
+  net::ChatClient* chat = nullptr;
+  net::VoiceClient* voice = nullptr;
+  ChatRecorder heard;
+  VoiceRecorder listened;
 };
 
 // The scene's one network object, on every device.

@@ -77,13 +77,15 @@ TEST_F(LimitsTest, AMalformedFrameIsAnsweredWithAnErrorAndTheConnectionClosed) {
   EXPECT_TRUE(member.client->connected());
 }
 
-TEST_F(LimitsTest, AnEndpointOtherThanRoomsIsRefusedAtTheUpgrade) {
-  for (const char* path : {"/", "/chat", "/voice", "/rooms/x"}) {
+TEST_F(LimitsTest, AnEndpointOtherThanRoomsChatOrVoiceIsRefusedAtTheUpgrade) {
+  for (const char* path : {"/", "/lobby", "/rooms/x", "/chat/rooms", "/Voice"}) {
     RawClient raw;
     EXPECT_FALSE(raw.Connect(server_->port(), path)) << path;
   }
-  RawClient rooms;
-  EXPECT_TRUE(rooms.Connect(server_->port(), "/rooms?v=1"));
+  for (const char* path : {"/rooms?v=1", "/chat", "/voice?x"}) {
+    RawClient raw;
+    EXPECT_TRUE(raw.Connect(server_->port(), path)) << path;
+  }
 }
 
 TEST_F(LimitsTest, AConnectionThatNeverAsksForTheUpgradeIsClosedAtTheHandshakeDeadline) {

@@ -29,10 +29,10 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   const auto config = std::filesystem::path(::testing::TempDir()) / "realtime.conf";
   std::ofstream(config) << "# limits\nport = 9000\nmax-connections = 20\n"
                            "applications = wordward, other \nmessages-per-second=50\n"
-                           "redis = [::1]:6379\nnode-id = node-7\nroom-target = 500\n";
-  const auto parsed =
-      Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes", "2000000",
-             "--max-stored-bytes", "1000", "--loops", "4", "--public-url", "ws://rooms.example:8490/"});
+                           "redis = [::1]:6379\nnode-id = node-7\nroom-target = 500\nchat-messages = 3\n";
+  const auto parsed = Parse({"--config", config.string(), "--port=0", "--bind", "::1", "--send-queue-bytes",
+                             "2000000", "--max-stored-bytes", "1000", "--loops", "4", "--public-url",
+                             "ws://rooms.example:8490/", "--voice-bytes-per-second", "6000"});
   ASSERT_TRUE(parsed);
   const ServerSettings& s = parsed->settings;
   EXPECT_EQ(s.port, 0);
@@ -48,6 +48,9 @@ TEST(RealtimeSettingsTest, FlagsAndTheConfigFileSetEveryLimitAndFlagsWin) {
   EXPECT_EQ(s.publicUrl, "ws://rooms.example:8490/");
   EXPECT_EQ(s.roomTarget, 500);
   EXPECT_EQ(s.connectionTarget, 0);
+  EXPECT_EQ(s.chatMessages, 3);
+  EXPECT_EQ(s.chatWindowSeconds, 5);
+  EXPECT_EQ(s.voiceBytesPerSecond, 6000);
 }
 
 TEST(RealtimeSettingsTest, OneNodeNeedsNoRedis) {
@@ -100,6 +103,9 @@ TEST(RealtimeSettingsTest, WhatCannotWorkIsRefusedWithTheReason) {
       {{"--node-id", "a:b"}, "node-id must be 1 to 64 letters, digits, '-' or '_'"},
       {{"--node-id", std::string(65, 'a')}, "node-id must be 1 to 64 letters, digits, '-' or '_'"},
       {{"--public-url", "http://rooms.example/"}, "public-url must start with ws://"},
+      {{"--voice-bytes-per-second", "399"},
+       "voice-bytes-per-second must be a whole number from 400 to 16777216"},
+      {{"--chat-window-seconds", "0"}, "chat-window-seconds must be a whole number from 1 to 86400"},
       {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
       {{"--port"}, "--port needs a value"},
       {{"stray"}, "unexpected argument stray"},
@@ -120,7 +126,8 @@ TEST(RealtimeSettingsTest, TheUsageNamesEveryFlag) {
   const std::string usage = SettingsUsage();
   for (const char* flag :
        {"--port", "--bind", "--config", "--max-connections", "--max-message-bytes", "--messages-per-second",
-        "--send-queue-bytes", "--max-stored-messages", "--loops", "--redis", "--node-id", "--public-url"})
+        "--send-queue-bytes", "--max-stored-messages", "--loops", "--redis", "--node-id", "--public-url",
+        "--chat-messages", "--chat-window-seconds", "--voice-bytes-per-second"})
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   ASSERT_TRUE(Parse({"--help"}));
   EXPECT_TRUE(Parse({"--help"})->help);

@@ -220,8 +220,8 @@ TEST_F(WebSocketTest, AnUpgradeRequestLackingWhatTheHandshakeNeedsIsRefused) {
        true},
       {"plain HTTP", Request("Host: h\r\n"), "HTTP/1.1 426 Upgrade Required",
        "this service speaks WebSocket only"},
-      {"another path", Request(GoodHeaders(), "GET /chat HTTP/1.1"), "HTTP/1.1 404 Not Found",
-       "no endpoint /chat"},
+      {"another path", Request(GoodHeaders(), "GET /lobby HTTP/1.1"), "HTTP/1.1 404 Not Found",
+       "no endpoint /lobby"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

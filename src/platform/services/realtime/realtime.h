@@ -22,6 +22,14 @@ struct Player {
   std::string nickname;   // as the service stamped it
 };
 
+// What opens the chat and voice channels of the room (services::Chat, services::Voice): the base
+// address of the node that holds it, and the credential the service gave this device's actor
+// there, good while the actor is in that room.
+struct ChannelAccess {
+  std::string url;
+  std::string token;
+};
+
 struct RoomState {
   std::string name;
   int localActor = 0;
@@ -29,6 +37,7 @@ struct RoomState {
   std::map<int, Player> players;
   Properties properties;
   RoomSettings settings;
+  ChannelAccess channels;
   bool IsMaster() const { return localActor != 0 && master == localActor; }
 };
 

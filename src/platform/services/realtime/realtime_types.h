@@ -2,6 +2,7 @@
 // properties, room settings and the room list, shared by the client, the server and the wire.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,11 @@ enum class CallTarget : std::uint8_t { kAll = 0, kOthers = 1, kMaster = 2, kAllS
 // which every device creates with fixed ids.
 constexpr int kViewIdsPerActor = 1000;
 constexpr int ViewIdOwner(int viewId) { return viewId / kViewIdsPerActor; }
+
+// A room's chat and voice channels: a chat message holds 1 to kMaximumChatBytes bytes of UTF-8, a
+// voice packet (one Opus packet of 20 ms of 48 kHz mono sound) 1 to kMaximumVoicePacketBytes.
+constexpr std::size_t kMaximumChatBytes = 300;
+constexpr std::size_t kMaximumVoicePacketBytes = 400;
 
 // A room as the lobby lists it. A removed room carries its name only.
 struct RoomInfo {
@@ -101,6 +107,9 @@ enum class ErrorCode : std::int32_t {
   // A private room's password was not checked: too many wrong ones from this connection (for a
   // minute) or from its address (until they slow down).
   kTooManyWrongPasswords = 29,
+  // The chat and voice endpoints: the credential opens no channel (the actor has left the room,
+  // the room has ended, or it was never given).
+  kChannelRefused = 30,
 };
 
 }  // namespace ww::services

@@ -61,12 +61,15 @@ WW_FIELDS(UpdateSettings, m.update)
 WW_FIELDS(SendCall, m.viewId, m.method, m.target, m.args)
 WW_FIELDS(RaiseEvent, m.code, m.payload, m.cache)
 WW_FIELDS(Ping, m.sequence)
+WW_FIELDS(OpenChannel, m.token)
+WW_FIELDS(Publish, m.text)
+WW_FIELDS(SendVoice, m.packet)
 WW_FIELDS(Welcome)
 WW_FIELDS(Error, m.code, m.message)
 WW_FIELDS(LobbyJoined)
 WW_FIELDS(RoomList, m.rooms)
 WW_FIELDS(RoomJoined, m.created, m.name, m.actor, m.master, m.players, m.properties, m.settings,
-          m.rejoinToken)
+          m.rejoinToken, m.chatToken)
 WW_FIELDS(JoinFailed, m.code, m.message)
 WW_FIELDS(LeftRoom)
 WW_FIELDS(PlayerEntered, m.actor, m.userId, m.nickname)
@@ -79,6 +82,9 @@ WW_FIELDS(CallDelivered, m.sender, m.viewId, m.method, m.args)
 WW_FIELDS(EventDelivered, m.sender, m.code, m.payload)
 WW_FIELDS(Pong, m.sequence)
 WW_FIELDS(Redirect, m.url)
+WW_FIELDS(ChannelOpened, m.channel, m.actor, m.nickname)
+WW_FIELDS(ChatDelivered, m.actor, m.nickname, m.text)
+WW_FIELDS(VoiceDelivered, m.actor, m.packet)
 #undef WW_FIELDS
 
 template <class T>
@@ -115,6 +121,11 @@ void Put(Packer& p, ErrorCode value) { p.pack_int32(static_cast<std::int32_t>(va
 void Put(Packer& p, const std::string& value) {
   p.pack_str(static_cast<std::uint32_t>(value.size()));
   p.pack_str_body(value.data(), static_cast<std::uint32_t>(value.size()));
+}
+
+void Put(Packer& p, const Bytes& value) {
+  p.pack_bin(static_cast<std::uint32_t>(value.data.size()));
+  p.pack_bin_body(value.data.data(), static_cast<std::uint32_t>(value.data.size()));
 }
 
 void PutFloatBits(char* out, float value) {
@@ -237,6 +248,12 @@ bool Get(const Object& o, ErrorCode& out) {
 bool Get(const Object& o, std::string& out) {
   if (o.type != msgpack::type::STR) return false;
   out.assign(o.via.str.ptr, o.via.str.size);
+  return true;
+}
+
+bool Get(const Object& o, Bytes& out) {
+  if (o.type != msgpack::type::BIN) return false;
+  out.data.assign(o.via.bin.ptr, o.via.bin.size);
   return true;
 }
 

@@ -14,7 +14,14 @@
 namespace ww::services::wire {
 
 // 2: joins carry a ticket and a nickname; players carry the account behind them.
-constexpr std::int32_t kProtocolVersion = 2;
+// 3: a room's members get a credential for its chat and voice channels.
+constexpr std::int32_t kProtocolVersion = 3;
+
+// Bytes that are not text: a msgpack bin.
+struct Bytes {
+  std::string data;
+  bool operator==(const Bytes&) const = default;
+};
 
 // Client to server.
 struct Hello {
@@ -63,9 +70,23 @@ struct RaiseEvent {
 struct Ping {
   std::uint32_t sequence = 0;
 };
+// The first message on the chat and voice endpoints: the chatToken of the room's RoomJoined.
+struct OpenChannel {
+  std::string token;
+};
+// A chat message to the room's members.
+struct Publish {
+  std::string text;
+};
+// One Opus packet (20 ms, 48 kHz, mono) to the room's other members.
+struct SendVoice {
+  Bytes packet;
+};
 
-using ClientMessage = std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, SetProperties,
-                                   UpdateSettings, SendCall, RaiseEvent, Ping>;
+// Messages are numbered by their place here: a new one goes at the end.
+using ClientMessage =
+    std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, SetProperties, UpdateSettings, SendCall,
+                 RaiseEvent, Ping, OpenChannel, Publish, SendVoice>;
 
 // Server to client.
 struct Welcome {};
@@ -95,6 +116,8 @@ struct RoomJoined {
   Properties properties;
   RoomSettings settings;
   std::string rejoinToken;
+  // Opens the room's chat and voice channels while this actor is in this room.
+  std::string chatToken;
 };
 struct JoinFailed {
   ErrorCode code = ErrorCode::kRoomNotFound;
@@ -143,12 +166,28 @@ struct Pong {
 struct Redirect {
   std::string url;
 };
+// The channel is open: the room's name, and the actor and nickname the service stamps on what this
+// connection sends.
+struct ChannelOpened {
+  std::string channel;
+  std::int32_t actor = 0;
+  std::string nickname;
+};
+struct ChatDelivered {
+  std::int32_t actor = 0;
+  std::string nickname;
+  std::string text;
+};
+struct VoiceDelivered {
+  std::int32_t actor = 0;
+  Bytes packet;
+};
 
 // Messages are numbered by their place here: a new one goes at the end.
 using ServerMessage =
     std::variant<Welcome, Error, LobbyJoined, RoomList, RoomJoined, JoinFailed, LeftRoom, PlayerEntered,
                  PlayerLeft, MasterSwitched, PropertiesChanged, PropertiesRefused, SettingsChanged,
-                 CallDelivered, EventDelivered, Pong, Redirect>;
+                 CallDelivered, EventDelivered, Pong, Redirect, ChannelOpened, ChatDelivered, VoiceDelivered>;
 
 // Append one message to a frame.
 void Encode(const ClientMessage& message, std::string& frame);

@@ -35,7 +35,10 @@ std::vector<ClientMessage> EveryClientMessage() {
           UpdateSettings{update},
           SendCall{1001, "DragPlayer", CallTarget::kOthers, {std::int32_t{1001}, Vec3{1.5f, -2, 0.25f}}},
           RaiseEvent{1, {std::int32_t{3}, std::string("ANA"), true, 0.5f}, true},
-          Ping{std::numeric_limits<std::uint32_t>::max()}};
+          Ping{std::numeric_limits<std::uint32_t>::max()},
+          OpenChannel{"17.c2VjcmV0"},
+          Publish{"h\xc3\xa9llo"},
+          SendVoice{Bytes{std::string("\x78\x00\xff", 3)}}};
 }
 
 std::vector<ServerMessage> EveryServerMessage() {
@@ -48,7 +51,8 @@ std::vector<ServerMessage> EveryServerMessage() {
                     {{1, false, "7", "Ann"}, {2, false, "", "Bob"}, {3, true, "9", "Cili"}},
                     {{"seats", std::string("4")}},
                     SomeSettings(),
-                    "token"};
+                    "token",
+                    "17.chat"};
   return {Welcome{},
           Error{ErrorCode::kRateLimited, "slow down"},
           LobbyJoined{},
@@ -65,7 +69,10 @@ std::vector<ServerMessage> EveryServerMessage() {
           CallDelivered{2, 7, "NextDay", {}},
           EventDelivered{3, 255, {std::int32_t{-7}, std::monostate{}}},
           Pong{9},
-          Redirect{"ws://10.0.0.2:8490/"}};
+          Redirect{"ws://10.0.0.2:8490/"},
+          ChannelOpened{"Ward", 2, "Bob"},
+          ChatDelivered{2, "Bob", "hello"},
+          VoiceDelivered{3, Bytes{std::string("\x00\x01", 2)}}};
 }
 
 TEST(WireTest, EveryMessageSurvivesARoundTrip) {
@@ -119,6 +126,7 @@ TEST(WireTest, FieldsKeepTheirValuesAndTypes) {
                               {1, false, "7", "Ann"}, {2, false, "", "Bob"}, {3, true, "9", "Cili"}}));
   EXPECT_EQ(room.settings, SomeSettings());
   EXPECT_EQ(room.rejoinToken, "token");
+  EXPECT_EQ(room.chatToken, "17.chat");
 
   const auto update = DecodeClientFrame(EncodeFrame(EveryClientMessage()[6]));
   ASSERT_TRUE(update.ok());
@@ -151,6 +159,15 @@ std::string Pack(const Items&... items) {
   return std::string(buffer.data(), buffer.size());
 }
 
+// Voice packets are bytes, a zero among them, and stay bytes: a text in their place is refused.
+TEST(WireTest, VoicePacketsAreBytes) {
+  const auto voice = DecodeServerFrame(EncodeFrame(EveryServerMessage()[19]));
+  ASSERT_TRUE(voice.ok()) << voice.error;
+  EXPECT_EQ(std::get<VoiceDelivered>(voice.messages[0]).packet.data, std::string("\x00\x01", 2));
+  EXPECT_TRUE(DecodeClientFrame(EncodeFrame(EveryClientMessage()[12])).ok());
+  EXPECT_FALSE(DecodeClientFrame(Pack(13, "\x78")).ok());
+}
+
 TEST(WireTest, MessagesKeepTheirTypeNumbersAsNewOnesAreAdded) {
   const struct {
     ServerMessage message;
@@ -159,6 +176,8 @@ TEST(WireTest, MessagesKeepTheirTypeNumbersAsNewOnesAreAdded) {
       {Welcome{}, Pack(64)},
       {Pong{9}, Pack(79, 9)},
       {Redirect{"ws://b:1/"}, Pack(80, "ws://b:1/")},
+      {ChannelOpened{"Ward", 2, "Bob"}, Pack(81, "Ward", 2, "Bob")},
+      {ChatDelivered{2, "Bob", "hi"}, Pack(82, 2, "Bob", "hi")},
   };
   for (const auto& c : cases) {
     const auto decoded = DecodeServerFrame(c.frame);
