@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "scenes/showcase_scene.h"
 #include "scenes/table_test_scene.h"
+#include "scenes/ward_test_scene.h"
 #include "scenes/widget_test_scene.h"
 #include "table/gameplay_scene.h"
 #include "text/localization.h"
@@ -37,6 +38,9 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
                       [assets](core::Scene& scene) { BuildShowcaseScene(scene, assets.Layout("showcase")); });
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {
     BuildWidgetTestScene(scene, assets.Layout("widget_test"));
+  });
+  scenes.RegisterTest("WardTest", [assets](core::Scene& scene) {
+    BuildWardTestScene(scene, assets.Layout("ward_test"), assets.Layout("ward"));
   });
 }
 
