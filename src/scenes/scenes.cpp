@@ -39,9 +39,15 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {
     BuildWidgetTestScene(scene, assets.Layout("widget_test"));
   });
-  scenes.RegisterTest("WardTest", [assets](core::Scene& scene) {
-    BuildWardTestScene(scene, assets.Layout("ward_test"), assets.Layout("ward"));
-  });
+  // The ward test scene, and the same scene started at night or through the kill cameras, so a
+  // screenshot can show each look.
+  for (const auto& [name, look] :
+       {std::pair{"WardTest", WardLook::Day}, std::pair{"WardTestNight", WardLook::Night},
+        std::pair{"WardTestKillCameras", WardLook::KillCameras}}) {
+    scenes.RegisterTest(name, [assets, look](core::Scene& scene) {
+      BuildWardTestScene(scene, assets.Layout("ward_test"), assets.Layout("ward"), look);
+    });
+  }
 }
 
 }  // namespace ww::scenes

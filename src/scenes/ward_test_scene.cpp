@@ -21,7 +21,7 @@ constexpr glm::vec3 kInBedOffset{-0.2f, 2.42f, 4.5f};
 constexpr glm::vec3 kInBedRotation{-90, 0, 0};
 // The head keeps this world rotation, so the face looks up at the camera.
 constexpr glm::vec3 kHeadRotation{-45, 0, 0};
-constexpr core::Color kDayAmbient{0.45f, 0.45f, 0.45f, 1};
+constexpr core::Color kDayAmbient{0.38f, 0.38f, 0.4f, 1};
 constexpr core::Color kNightAmbient{0.06f, 0.06f, 0.1f, 1};
 constexpr core::Color kFaceColor{1, 0, 1, 1};
 constexpr core::Color kFlashBody{1, 1, 1, 100.0f / 255};
@@ -52,7 +52,8 @@ void WardTestCharacter::Reflect(core::Fields& fields) const {
       .Add("root", figure.root);
 }
 
-WardTestController::WardTestController(ui::Canvas& canvas, world::World& world, const ward::WardFile& ward)
+WardTestController::WardTestController(ui::Canvas& canvas, world::World& world, const ward::WardFile& ward,
+                                       WardLook look)
     : world_(world), route_(ward.Places("wardTestWalk")) {
   for (int i = 0; i < kFigures; ++i) {
     world::Node* bed = world.Find("bed" + std::to_string(i));
@@ -64,6 +65,8 @@ WardTestController::WardTestController(ui::Canvas& canvas, world::World& world, 
   canvas.Require<ui::Button>("wardTestNight").onClick.push_back([this] { Night(); });
   canvas.Require<ui::Button>("wardTestKillCameras").onClick.push_back([this] { KillCameras(); });
   Day();
+  if (look == WardLook::Night) Night();
+  if (look == WardLook::KillCameras) KillCameras();
 }
 
 void WardTestController::BuildCameras() {
@@ -79,7 +82,7 @@ void WardTestController::BuildCameras() {
   }
   light_ = &world_.root().AddChild("light");
   light_->SetLocalEulerAngles({50, 200, 0});
-  light_->Add<world::Light>();
+  light_->Add<world::Light>().intensity = 0.75f;
 }
 
 void WardTestController::BuildFigures(const ward::WardFile& ward) {
@@ -184,13 +187,13 @@ void WardTestController::Reflect(core::Fields& fields) const {
 }
 
 void BuildWardTestScene(core::Scene& scene, const std::filesystem::path& layout,
-                        const std::filesystem::path& ward) {
+                        const std::filesystem::path& ward, WardLook look) {
   auto& world = scene.Add<world::World>(world::World::kObjectName);
   const ward::WardFile file = ward::WardFile::Load(ward, scene.app().log());
   ward::BuildWard(world, file, scene.app().log());
   auto& canvas = scene.Add<ui::Canvas>(ui::Canvas::kObjectName);
   canvas.AddLayout(ui::Layout::Load(layout, scene.app()));
-  scene.Add<WardTestController>("WardTest", canvas, world, file);
+  scene.Add<WardTestController>("WardTest", canvas, world, file, look);
 }
 
 }  // namespace ww::scenes

@@ -21,6 +21,9 @@ struct WardTestCharacter : core::Reflectable {
   std::string ReflectName() const override { return figure.root->name(); }
 };
 
+// What the buttons set; the scene starts in one of them.
+enum class WardLook { Day, Night, KillCameras };
+
 class WardTestController : public core::Behaviour {
  public:
   static constexpr int kFigures = 16;
@@ -28,7 +31,7 @@ class WardTestController : public core::Behaviour {
   static constexpr int kWalking = 6;
   static constexpr float kFlash = 0.2f;  // seconds on, then as long off
 
-  WardTestController(ui::Canvas& canvas, world::World& world, const ward::WardFile& ward);
+  WardTestController(ui::Canvas& canvas, world::World& world, const ward::WardFile& ward, WardLook look);
   void Update() override;
   void Reflect(core::Fields& fields) const override;
 
@@ -54,6 +57,6 @@ class WardTestController : public core::Behaviour {
 };
 
 void BuildWardTestScene(core::Scene& scene, const std::filesystem::path& layout,
-                        const std::filesystem::path& ward);
+                        const std::filesystem::path& ward, WardLook look);
 
 }  // namespace ww::scenes
