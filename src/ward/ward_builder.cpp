@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/world/primitives.h"
+#include "ward/ward_pictures.h"
 
 namespace ww::ward {
 namespace {
@@ -43,6 +44,7 @@ world::Node& BuildPart(world::Node& parent, const WardPart& part) {
     material->color = part.color;
     material->emission = part.emission;
     material->lit = part.lit;
+    material->picture = WardPicture(part.picture);
     node.Add<world::MeshRenderer>(std::move(mesh), std::move(material));
   }
   return node;

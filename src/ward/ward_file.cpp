@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ward/ward_pictures.h"
+
 namespace ww::ward {
 namespace {
 
@@ -69,6 +71,9 @@ WardPart ReadPart(const json& node) {
   part.scale = Vector(node, "scale", part.scale);
   part.color = ColorField(node, "color", part.color);
   part.emission = ColorField(node, "emission", part.emission);
+  part.picture = Text(node, "picture");
+  if (!part.picture.empty() && !WardPicture(part.picture))
+    throw BadEntry("unknown picture \"" + part.picture + "\"");
   if (node.contains("lit")) {
     if (!node["lit"].is_boolean()) throw BadEntry("lit is not true or false");
     part.lit = node["lit"].get<bool>();

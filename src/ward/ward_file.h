@@ -3,7 +3,8 @@
 //
 // A file is {"templates": {"NAME": [PART…]}, "props": [PROP…], "places": {"NAME": [[x, y, z]…]}}.
 // A PART is {"name", "shape": "box"|"quad"|"disc"|"cylinder"|"sphere", "size": [x, y, z],
-// "position", "rotation" (Euler degrees), "scale", "color": "#rrggbb", "emission", "lit"}; a
+// "position", "rotation" (Euler degrees), "scale", "color": "#rrggbb", "emission", "lit",
+// "picture": one of the ward's painted pictures (ward_pictures.h)}; a
 // PROP is a PART, or {"name", "template": NAME, "position", "rotation", "scale"} (a node whose
 // children are the template's parts), or a node without shape; "parent" names an earlier prop
 // (a path of names) to hang it under. A broken entry is logged and skipped; the rest still load.
@@ -38,6 +39,7 @@ struct WardPart {
   core::Color color{1, 1, 1, 1};
   core::Color emission{0, 0, 0, 1};
   bool lit = true;
+  std::string picture;
 };
 
 struct WardFile {

@@ -7,6 +7,7 @@
 
 #include "../platform/world/world_fixture.h"
 #include "ward/ward_builder.h"
+#include "ward/ward_pictures.h"
 
 namespace ww::ward {
 namespace {
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "size holds a value that is not a number"},
         BrokenCase{"BadColour", R"({"name": "x", "color": "#12"})", "color is not a colour"},
         BrokenCase{"UnknownTemplate", R"({"name": "x", "template": "sofa"})", "unknown template \"sofa\""},
+        BrokenCase{"UnknownPicture", R"({"name": "x", "picture": "poster"})", "unknown picture \"poster\""},
         BrokenCase{"NotAnObject", "17", "not an object"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -85,6 +87,8 @@ TEST_F(WardBuild, CommittedWardLoadsWhole) {
   for (const char* name : {"floor", "panicButton", "machineScreen", "leftTool", "rightTool", "House/flames"})
     EXPECT_NE(world->Find(name), nullptr) << name;
   EXPECT_EQ(ward.Places("sleepingPositions").size(), 16u);
+  EXPECT_EQ(world->Find("bed3/sheet")->Get<world::MeshRenderer>()->MaterialFor(0)->picture,
+            WardPicture("sheet"));
 }
 
 }  // namespace
