@@ -4,7 +4,7 @@
 # scenario runner (only the table's script adapter and the programs that run scripts do), and the
 # servers, the headless runner and the world link no SDL, GL or desktop code.
 
-set(WW_GAME_FOLDERS text local_game table roster online accounts front_end content_server scenes app)
+set(WW_GAME_FOLDERS ward text local_game table roster online accounts front_end content_server scenes app)
 
 # ww_forbid_includes(FOLDER PREFIX... [ALLOW HEADER...] [SKIP SUBFOLDER...]): an ALLOW header may
 # still be included, and the files of a SKIP subfolder are not checked.

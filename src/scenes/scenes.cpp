@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "scenes/showcase_scene.h"
 #include "scenes/table_test_scene.h"
+#include "scenes/ward_test_scene.h"
 #include "scenes/widget_test_scene.h"
 #include "table/gameplay_scene.h"
 #include "text/localization.h"
@@ -38,6 +39,15 @@ void RegisterScenes(core::SceneManager& scenes, const Assets& assets) {
   scenes.RegisterTest("WidgetTest", [assets](core::Scene& scene) {
     BuildWidgetTestScene(scene, assets.Layout("widget_test"));
   });
+  // The ward test scene, and the same scene started at night or through the kill cameras, so a
+  // screenshot can show each look.
+  for (const auto& [name, look] :
+       {std::pair{"WardTest", WardLook::Day}, std::pair{"WardTestNight", WardLook::Night},
+        std::pair{"WardTestKillCameras", WardLook::KillCameras}}) {
+    scenes.RegisterTest(name, [assets, look](core::Scene& scene) {
+      BuildWardTestScene(scene, assets.Layout("ward_test"), assets.Layout("ward"), look);
+    });
+  }
 }
 
 }  // namespace ww::scenes

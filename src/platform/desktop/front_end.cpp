@@ -66,6 +66,7 @@ FrontEnd::FrontEnd(core::App& app)
 
 FrontEnd::~FrontEnd() {
   app_.SetDrawHook(nullptr);
+  world_.reset();
   renderer_.reset();
   window_.reset();
 }
@@ -76,6 +77,12 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
   if (!window_) return false;
   renderer_ = std::make_unique<GlRenderer>(window_->gl(), app_.log());
   if (!renderer_->Init(window_->gles())) return false;
+  world_ = std::make_unique<WorldRenderer>(window_->gl(), app_.log());
+  if (!world_->Init(window_->gles())) return false;
+  renderer_->underCanvas = [this](int framebufferHeight, const Letterbox& letterbox) {
+    if (const auto* world = app_.FindAs<world::World>(world::World::kObjectName))
+      world_->Draw(*world, framebufferHeight, letterbox);
+  };
   app_.SetDrawHook([this] { Draw(); });
   return true;
 }

@@ -19,6 +19,7 @@
 #include "platform/desktop/sprite_sheet.h"
 #include "platform/desktop/text_painter.h"
 #include "platform/desktop/widget_painter.h"
+#include "platform/desktop/world_renderer.h"
 #include "platform/shaping/typesetter.h"
 
 union SDL_Event;
@@ -61,6 +62,7 @@ class FrontEnd {
   core::App& app_;
   std::unique_ptr<SdlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<WorldRenderer> world_;
   Atlas atlas_;
   shaping::Typesetter& typesetter_;
   GlyphCache glyphs_;

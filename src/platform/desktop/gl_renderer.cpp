@@ -2,6 +2,8 @@
 // the vertex colour, so tinted, faded and filtered edges blend without dark fringes.
 #include "platform/desktop/gl_renderer.h"
 
+#include "platform/desktop/gl_program.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -56,43 +58,9 @@ GlRenderer::~GlRenderer() {
   gl_.DeleteProgram(program_);
 }
 
-namespace {
-
-unsigned Compile(const GlApi& gl, GLenum type, const std::string& source, const core::Log& log) {
-  const unsigned shader = gl.CreateShader(type);
-  const char* text = source.c_str();
-  gl.ShaderSource(shader, 1, &text, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return shader;
-  char message[512] = {};
-  gl.GetShaderInfoLog(shader, sizeof message, nullptr, message);
-  log.Line(std::string("renderer: shader does not compile: ") + message);
-  gl.DeleteShader(shader);
-  return 0;
-}
-
-}  // namespace
-
 bool GlRenderer::Init(bool gles) {
-  // highp: texture points on a 2048-texel atlas need more than mediump's ten bits.
-  const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-  const unsigned vertex = Compile(gl_, GL_VERTEX_SHADER, header + kVertexShader, log_);
-  const unsigned fragment = Compile(gl_, GL_FRAGMENT_SHADER, header + kFragmentShader, log_);
-  if (!vertex || !fragment) return false;
-  program_ = gl_.CreateProgram();
-  gl_.AttachShader(program_, vertex);
-  gl_.AttachShader(program_, fragment);
-  gl_.LinkProgram(program_);
-  gl_.DeleteShader(vertex);
-  gl_.DeleteShader(fragment);
-  GLint linked = 0;
-  gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    log_.Line("renderer: shader program does not link");
-    return false;
-  }
+  program_ = BuildProgram(gl_, gles, kVertexShader, kFragmentShader, log_);
+  if (!program_) return false;
   transformLocation_ = gl_.GetUniformLocation(program_, "canvasToClip");
   gl_.UseProgram(program_);
   gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
@@ -199,6 +167,7 @@ void GlRenderer::Draw(const DrawList& list, Atlas& atlas, int framebufferWidth, 
   gl_.ClearColor(background.r, background.g, background.b, 1);
   gl_.Clear(GL_COLOR_BUFFER_BIT);
   if (!program_) return;
+  if (underCanvas) underCanvas(framebufferHeight, box);
   UploadAtlas(atlas);
   UploadPictures(list);
   gl_.Viewport(box.x, framebufferHeight - box.y - box.height, box.width, box.height);
@@ -233,6 +202,11 @@ std::optional<Pixels> GlRenderer::Capture(const DrawList& list, Atlas& atlas, in
   gl_.GenFramebuffers(1, &framebuffer);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  unsigned depth = 0;
+  gl_.GenRenderbuffers(1, &depth);
+  gl_.BindRenderbuffer(GL_RENDERBUFFER, depth);
+  gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   std::optional<Pixels> pixels;
   if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     Draw(list, atlas, width, height, Letterbox::Fit(width, height));
@@ -251,6 +225,7 @@ std::optional<Pixels> GlRenderer::Capture(const DrawList& list, Atlas& atlas, in
   }
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl_.DeleteFramebuffers(1, &framebuffer);
+  gl_.DeleteRenderbuffers(1, &depth);
   gl_.DeleteTextures(1, &target);
   return pixels;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,11 +34,14 @@ class GlRenderer {
   // gles picks the GLSL ES 3.00 dialect.
   bool Init(bool gles);
 
+  // Drawn after the clear and before the canvas (the 3D world), given the framebuffer's height.
+  std::function<void(int framebufferHeight, const Letterbox& letterbox)> underCanvas;
+
   // Clears the framebuffer bound now and draws list into the letterbox.
   void Draw(const DrawList& list, Atlas& atlas, int framebufferWidth, int framebufferHeight,
             const Letterbox& letterbox);
-  // Draws into an offscreen framebuffer of that size and reads it back; nullopt when the driver
-  // cannot make one.
+  // Draws into an offscreen framebuffer of that size, with a depth buffer, and reads it back; nullopt when
+  // the driver cannot make one.
   std::optional<Pixels> Capture(const DrawList& list, Atlas& atlas, int width, int height);
 
  private:
