@@ -273,7 +273,7 @@ range() {
 }
 sum() { sed -n "s/^$1 .* $2=\([0-9]*\).*/\1/p" <<<"$results" | awk '{ s += $1 } END { print s + 0 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
+verdict() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
 
 echo "content server vs nginx: $cores cores, each server alone on core $server_cpu and on cores $server_cpus," \
   "driver on $DRIVER_CPUS ($driver_threads threads); $rounds rounds, medians"
