@@ -162,8 +162,11 @@ start_ours() {
 # with no cap on requests per connection, 10 s to read a request or write a reply, a listen queue
 # as long as the system allows), no access log, the files statically through its open file cache,
 # and the hash check as a fixed reply, so it measures what serving those bytes costs with no work
-# behind them. Its port lies below the usual ephemeral range, where the driver's own connections
-# cannot hold it; when another program does, it tries another.
+# behind them. Without sendfile it reads a list from the page cache and writes head and body in one
+# writev, as our server writes them in one sendmsg; for files of this size that is its faster way
+# (with sendfile it sends them in two calls, and served a word list about a seventh slower). Its
+# port lies below the usual ephemeral range, where the driver's own connections cannot hold it;
+# when another program does, it tries another.
 start_nginx() {
   for _ in 1 2 3 4 5; do
     nginx_port=$((20000 + RANDOM % 12000))
@@ -201,7 +204,7 @@ error_log $work/nginx/error.log warn;
 events { worker_connections 10240; }
 http {
   access_log off;
-  sendfile on;
+  sendfile off;
   tcp_nodelay on;
   open_file_cache max=1000 inactive=60s;
   open_file_cache_valid 60s;
@@ -246,20 +249,22 @@ keepalive() {
   stop_server
 }
 
-# The machine may be busy with other work, so the two servers take turns for a few rounds and
-# each figure is the median of its rounds.
+# The machine may be busy with other work, so the two servers take turns for a few rounds, the
+# one that goes first changing from round to round, and each figure is the median of its rounds.
+# The ten runs of a round go to standard error as it ends.
 start_ours "$server_cpu"
 reply=$(curl -s -F checkType=wordlist "http://127.0.0.1:$port/checkfileshash.php")
 stop_server
 results=""
 for round in $(seq "$rounds"); do
+  servers="ours nginx"
+  [ $((round % 2)) -eq 1 ] || servers="nginx ours"
   for cpus in "$server_cpu" "$server_cpus"; do
-    measure "$cpus" ours
-    measure "$cpus" nginx
+    for server in $servers; do measure "$cpus" "$server"; done
   done
-  keepalive ours
-  keepalive nginx
-  echo "round $round of $rounds done" >&2
+  for server in $servers; do keepalive "$server"; done
+  echo "round $round of $rounds:" >&2
+  tail -n 10 <<<"${results%$'\n'}" | sed 's/^/  /' >&2
 done
 
 # median LABEL KEY: the median over the rounds of one figure.
