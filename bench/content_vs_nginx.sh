@@ -11,7 +11,9 @@
 # Without --content it serves a generated folder of the real shape (58 lists, two language files).
 # Environment: BUILD_DIR (default build-bench), SERVER_CPU (the core of the one-core runs,
 # default 1), SERVER_CPUS (the two cores of the two-core runs, default SERVER_CPU and the next),
-# DRIVER_CPUS (default: the four cores after those, or core 0 on a machine of fewer than four).
+# DRIVER_CPUS (default: the four cores after those, or core 0 on a machine of fewer than four),
+# NICE (default 0: the niceness of the servers and the driver; -20, as root, keeps other work on a
+# shared machine off their cores for most of the time).
 # The last line holds the figures the goals are about (ratios are nginx's over ours):
 #   get_ratio_1core=… get_ratio_2core=… keepalive_p99_ms=… keepalive_timeouts=… keepalive_errors=…
 # Needs nginx, curl and taskset: ./setup --bench
@@ -59,6 +61,7 @@ cpu_count() {
 }
 
 cores=$(nproc)
+niceness=${NICE:-0}
 server_cpu=${SERVER_CPU:-1}
 server_cpus=${SERVER_CPUS:-$server_cpu,$((server_cpu + 1))}
 if [ -z "${DRIVER_CPUS:-}" ]; then
@@ -129,8 +132,8 @@ drive() {
   shift 2
   local before after line total
   before=$(cpu_ticks "$server_pid")
-  line=$(taskset -c "$DRIVER_CPUS" "$build/bench/content-load/content-load" --port "$port" \
-    --threads "$driver_threads" "$@") || true
+  line=$(taskset -c "$DRIVER_CPUS" nice -n "$niceness" "$build/bench/content-load/content-load" \
+    --port "$port" --threads "$driver_threads" "$@") || true
   after=$(cpu_ticks "$server_pid")
   [ -n "$line" ] || line="requests=0 total=0 errors=1"
   total=$(sed -n 's/.*total=\([0-9]*\).*/\1/p' <<<"$line")
@@ -147,7 +150,7 @@ stop_server() {
 # start_ours CPUS: one I/O thread per core of its affinity, its default. Each start_ sets port.
 start_ours() {
   rm -f "$work/server.log"
-  taskset -c "$1" "$build/servers/content/wordward-content-server" --content "$content" \
+  taskset -c "$1" nice -n "$niceness" "$build/servers/content/wordward-content-server" --content "$content" \
     --data "$work/data" --port 0 2>"$work/server.log" &
   server_pid=$!
   for _ in $(seq 100); do
@@ -171,7 +174,8 @@ start_nginx() {
   for _ in 1 2 3 4 5; do
     nginx_port=$((20000 + RANDOM % 12000))
     write_nginx_conf "$1"
-    taskset -c "$1" "$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" 2>>"$work/nginx/error.log" &
+    taskset -c "$1" nice -n "$niceness" "$nginx_bin" -c "$work/nginx/nginx.conf" -p "$work/nginx" \
+      2>>"$work/nginx/error.log" &
     server_pid=$!
     for _ in $(seq 100); do
       if [ "$(curl -s -X POST "http://127.0.0.1:$nginx_port/checkfileshash.php")" = "$reply" ]; then
@@ -234,7 +238,8 @@ measure() {
   local cpus=$1 n
   n=$(cpu_count "$cpus")
   "start_$2" "$cpus"
-  results+="$(drive "$2-get-$n" "$port" --connections "$connections" --seconds "$seconds" --get "$list_path")"$'\n'
+  results+="$(drive "$2-get-$n" "$port" --connections "$connections" --seconds "$seconds" \
+    --get "$list_path")"$'\n'
   results+="$(drive "$2-check-$n" "$port" --connections "$connections" --seconds "$seconds" \
     --check wordlist)"$'\n'
   stop_server
@@ -281,7 +286,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 verdict() { awk "BEGIN { print (($1) ? \"met\" : \"missed\") }"; }
 
 echo "content server vs nginx: $cores cores, each server alone on core $server_cpu and on cores $server_cpus," \
-  "driver on $DRIVER_CPUS ($driver_threads threads); $rounds rounds, medians"
+  "driver on $DRIVER_CPUS ($driver_threads threads), niceness $niceness; $rounds rounds, medians"
 echo "closed loop: $connections kept-alive connections, 1 s warm-up and ${seconds} s per case;" \
   "keep-alive: $keepalive_connections connections, one GET a second each, ${keepalive_seconds} s, timeout ${timeout} s"
 echo "word list: $list_name.txt, $list_bytes bytes; hash check: wordlist, ${#reply} bytes"
@@ -306,7 +311,8 @@ for n in 1 2; do
   echo "GET on $n core(s): nginx/ours req/s ${!g} ($(verdict "${!g} <= 1.2") goal: at most 1.2)," \
     "per core-s ${!c} ($(verdict "${!c} <= 1.2") goal: at most 1.2); hash check: nginx/ours req/s ${!k}"
 done
-echo "keep-alive on core $server_cpu: p99 ours $ka_ours ms, nginx $ka_nginx ms, ours/nginx $(ratio "$ka_ours" "$ka_nginx")" \
+echo "keep-alive on core $server_cpu: p99 ours $ka_ours ms, nginx $ka_nginx ms," \
+  "ours/nginx $(ratio "$ka_ours" "$ka_nginx")" \
   "($(verdict "$ka_ours < 20 || $ka_ours <= 1.5 * $ka_nginx") goal: under 20 ms or within 1.5 x nginx's);" \
   "timeouts $ka_timeouts, errors $ka_errors ($(verdict "$ka_timeouts + $ka_errors == 0") goal: none)"
 echo "get_ratio_1core=$get_1 get_ratio_2core=$get_2 keepalive_p99_ms=$ka_ours keepalive_timeouts=$ka_timeouts" \
