@@ -167,7 +167,7 @@ start_ours() {
 # and the hash check as a fixed reply, so it measures what serving those bytes costs with no work
 # behind them. Without sendfile it reads a list from the page cache and writes head and body in one
 # writev, as our server writes them in one sendmsg; for files of this size that is its faster way
-# (with sendfile it sends them in two calls, and served a word list about a seventh slower). Its
+# (with sendfile it sends them in two calls, and served a word list about an eighth slower). Its
 # port lies below the usual ephemeral range, where the driver's own connections cannot hold it;
 # when another program does, it tries another.
 start_nginx() {
