@@ -123,11 +123,11 @@ AccountEndpoints::AccountEndpoints(std::unique_ptr<accounts::AccountStore> store
 AccountEndpoints::~AccountEndpoints() = default;
 
 std::optional<AccountRequest> AccountEndpoints::Take(const Request& request, const std::string& path,
-                                                     const std::string& peer) {
+                                                     const boost::asio::ip::address& peer) {
   const bool get = request.method() == http::verb::get;
   if (get && path == "/health") return AccountRequest{std::nullopt, [this] { return Health(); }};
   if (path == FeedbackEndpoint::kPath) {
-    FeedbackEndpoint::Taken taken = feedback_.Take(request, ClientAddress(request, peer));
+    FeedbackEndpoint::Taken taken = feedback_.Take(request, ClientAddress(request, peer.to_string()));
     return AccountRequest{std::move(taken.now), std::move(taken.work)};
   }
   if (get && path.starts_with("/users/"))
@@ -139,7 +139,7 @@ std::optional<AccountRequest> AccountEndpoints::Take(const Request& request, con
     refused.message.set(http::field::allow, "POST");
     return AccountRequest{std::move(refused), {}};
   }
-  return Script(request, script, ClientAddress(request, peer));
+  return Script(request, script, ClientAddress(request, peer.to_string()));
 }
 
 AccountRequest AccountEndpoints::Script(const Request& request, const std::string& script,

@@ -3,6 +3,7 @@
 // and the disk.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ class AccountEndpoints {
 
   // Nullopt when the request is none of theirs. `peer` is the address the connection comes from.
   std::optional<AccountRequest> Take(const Request& request, const std::string& path,
-                                     const std::string& peer);
+                                     const boost::asio::ip::address& peer);
 
  private:
   AccountEndpoints(std::unique_ptr<accounts::AccountStore> store, accounts::DeviceHasher devices,

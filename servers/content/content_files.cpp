@@ -76,7 +76,7 @@ ContentFiles::ContentFiles(std::filesystem::path root, LogSink log, WorkerPool& 
 }
 
 int ContentFiles::Find(std::string_view urlPath) const {
-  auto it = byUrlPath_.find(std::string(urlPath));
+  auto it = byUrlPath_.find(urlPath);
   return it == byUrlPath_.end() ? -1 : it->second;
 }
 

@@ -79,7 +79,12 @@ class ContentFiles {
   void LogMissing(const std::vector<std::string>& paths) const;
 
   std::vector<ContentFile> files_;
-  std::unordered_map<std::string, int> byUrlPath_;
+  // Looked up by a view of the request's path, with no copy of it.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+  std::unordered_map<std::string, int, PathHash, std::equal_to<>> byUrlPath_;
   LogSink log_;
   WorkerPool& pool_;
   FileWatch watch_;

@@ -100,7 +100,7 @@ Reply ContentResponder::Busy() {
   return reply;
 }
 
-Reply ContentResponder::Respond(const Request& request,
+Reply ContentResponder::Respond(const Request& request, const DecodedPath& target,
                                 const std::shared_ptr<const ContentSnapshot>& snapshot) const {
   Reply reply;
   if (request.version() != 10 && request.version() != 11) {
@@ -108,7 +108,7 @@ Reply ContentResponder::Respond(const Request& request,
     reply.close = true;
   } else if (request.method() == http::verb::connect) {
     reply = Text(http::status::bad_request, "CONNECT is for proxies, and this server is not one");
-  } else if (DecodedPath target = DecodeRequestPath(Std(request.target())); !target.ok()) {
+  } else if (!target.ok()) {
     reply = Text(http::status::bad_request, target.error);
   } else {
     reply = Route(request, target.path, snapshot);

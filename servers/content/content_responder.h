@@ -14,6 +14,7 @@
 
 #include "servers/content/byte_ranges.h"
 #include "servers/content/content_files.h"
+#include "servers/content/request_target.h"
 
 namespace ww::content {
 
@@ -36,7 +37,9 @@ class ContentResponder {
  public:
   explicit ContentResponder(const ContentFiles& files) : files_(files) {}
 
-  Reply Respond(const Request& request, const std::shared_ptr<const ContentSnapshot>& snapshot) const;
+  // `target` is the request's target as DecodeRequestPath read it.
+  Reply Respond(const Request& request, const DecodedPath& target,
+                const std::shared_ptr<const ContentSnapshot>& snapshot) const;
 
   // For a request the HTTP reader refused: the status and reason of what was wrong with it.
   // `head` is what was received of it.

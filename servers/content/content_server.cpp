@@ -106,6 +106,7 @@ class ContentServer::Running {
   std::vector<std::unique_ptr<ConnectionLoop>> loops_;  // the first also accepts
   tcp::acceptor acceptor_;
   boost::asio::steady_timer acceptRetry_;
+  tcp::endpoint acceptedPeer_;  // filled by the accept under way: one at a time
   std::size_t nextLoop_ = 0;
   bool acceptFailing_ = false;
 };
@@ -160,9 +161,10 @@ void ContentServer::Running::Serve() {
 
 void ContentServer::Running::Accept() {
   ConnectionLoop& home = *loops_[nextLoop_++ % loops_.size()];
-  acceptor_.async_accept(home.context(), [this, &home](const error_code& error, tcp::socket socket) {
-    OnAccept(error, std::move(socket), home);
-  });
+  acceptor_.async_accept(home.context(), acceptedPeer_,
+                         [this, &home](const error_code& error, tcp::socket socket) {
+                           OnAccept(error, std::move(socket), home);
+                         });
 }
 
 void ContentServer::Running::OnAccept(const error_code& error, tcp::socket socket, ConnectionLoop& home) {
@@ -182,9 +184,10 @@ void ContentServer::Running::OnAccept(const error_code& error, tcp::socket socke
     open_.fetch_add(1);
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    boost::asio::post(home.context(), [&home, this, socket = std::move(socket)]() mutable {
-      home.Adopt(std::make_shared<HttpConnection>(std::move(socket), home, serving_));
-    });
+    boost::asio::post(home.context(),
+                      [&home, this, socket = std::move(socket), peer = acceptedPeer_.address()]() mutable {
+                        home.Adopt(std::make_shared<HttpConnection>(std::move(socket), peer, home, serving_));
+                      });
   }
   Accept();
 }

@@ -1,13 +1,14 @@
 // Reading, answering and writing on one content-server connection.
 #include "servers/content/http_connection.h"
 
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
+#include <string>
 #include <string_view>
 
 #include "servers/content/request_target.h"
@@ -33,6 +34,26 @@ bool IsHttpError(const error_code& error) {
   return error.category() == http::make_error_code(http::error::bad_method).category();
 }
 
+// The head of a reply as it goes on the wire, in one piece. Beast's serializer walks a buffer
+// sequence of every field that costs more instructions than the rest of a GET, and hands the
+// kernel each field as a piece of its own.
+void WriteHead(const http::response_header<>& head, std::string& out) {
+  const boost::beast::string_view reason = head.reason();
+  out.reserve(256);
+  out += head.version() == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  out += std::to_string(head.result_int());
+  out += ' ';
+  out.append(reason.data(), reason.size());
+  out += "\r\n";
+  for (const auto& field : head) {
+    out.append(field.name_string().data(), field.name_string().size());
+    out += ": ";
+    out.append(field.value().data(), field.value().size());
+    out += "\r\n";
+  }
+  out += "\r\n";
+}
+
 bool AsksToContinue(const Request& request) {
   const auto expect = request.find(http::field::expect);
   return expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
@@ -40,8 +61,13 @@ bool AsksToContinue(const Request& request) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(tcp::socket socket, ConnectionLoop& loop, const Serving& serving)
-    : socket_(std::move(socket)), loop_(loop), serving_(serving), buffer_(kReadBufferBytes) {}
+HttpConnection::HttpConnection(tcp::socket socket, boost::asio::ip::address peer, ConnectionLoop& loop,
+                               const Serving& serving)
+    : socket_(std::move(socket)),
+      peer_(std::move(peer)),
+      loop_(loop),
+      serving_(serving),
+      buffer_(kReadBufferBytes) {}
 
 void HttpConnection::Start() { AwaitRequest(serving_.limits.requestTimeout); }
 
@@ -134,12 +160,12 @@ void HttpConnection::Answer(const std::shared_ptr<const ContentSnapshot>& snapsh
   const Request& request = parser_->get();
   const DecodedPath target = DecodeRequestPath({request.target().data(), request.target().size()});
   if (target.ok()) {
-    if (auto taken = serving_.accounts.Take(request, target.path, PeerAddress())) {
+    if (auto taken = serving_.accounts.Take(request, target.path, peer_)) {
       if (taken->now) return Send(std::move(*taken->now));
       return AnswerOnWorker(std::move(taken->work));
     }
   }
-  Send(serving_.responder.Respond(request, snapshot));
+  Send(serving_.responder.Respond(request, target, snapshot));
 }
 
 void HttpConnection::AnswerOnWorker(std::function<Reply()> work) {
@@ -152,26 +178,25 @@ void HttpConnection::AnswerOnWorker(std::function<Reply()> work) {
   if (!serving_.pool.TrySubmit(std::move(task))) Send(ContentResponder::Busy());
 }
 
-std::string HttpConnection::PeerAddress() const {
-  error_code error;
-  const tcp::endpoint peer = socket_.remote_endpoint(error);
-  return error ? std::string() : peer.address().to_string();
-}
-
 void HttpConnection::Send(Reply reply) {
   const bool keepAlive = !reply.close && !finishing_ && parser_->get().keep_alive();
   reply_ = std::move(reply);
   if (!reply_.close && parser_->get().version() == 10) reply_.message.version(10);
   reply_.message.keep_alive(keepAlive);
-  http::async_write(socket_, reply_.message,
-                    [self = shared_from_this(), keepAlive](const error_code& error, std::size_t) {
-                      self->OnSent(error, keepAlive);
-                    });
+  WriteHead(reply_.message.base(), head_);
+  const auto& body = reply_.message.body();
+  const std::array<boost::asio::const_buffer, 2> pieces{boost::asio::buffer(head_),
+                                                        boost::asio::buffer(body.data(), body.size())};
+  boost::asio::async_write(socket_, pieces,
+                           [self = shared_from_this(), keepAlive](const error_code& error, std::size_t) {
+                             self->OnSent(error, keepAlive);
+                           });
 }
 
 void HttpConnection::OnSent(const error_code& error, bool keepAlive) {
   if (Failed(error)) return;
   reply_ = {};  // lets go of the snapshot it was sent from
+  std::string().swap(head_);
   parser_.reset();
   if (!keepAlive) return Linger();
   AwaitRequest(serving_.limits.keepAlive);

@@ -4,6 +4,7 @@
 // together, however slowly the bytes come.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "servers/content/account_endpoints.h"
 #include "servers/content/connection_loop.h"
@@ -40,7 +42,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   using Clock = ConnectionLoop::Clock;
 
-  HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionLoop& loop, const Serving& serving);
+  // `peer` is the address the connection comes from, as the accept gave it.
+  HttpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address peer, ConnectionLoop& loop,
+                 const Serving& serving);
 
   // On the loop, for the loop.
   void Start();
@@ -60,7 +64,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Answer(const std::shared_ptr<const ContentSnapshot>& snapshot);
   // The work runs on a worker; its reply is sent from this connection's loop.
   void AnswerOnWorker(std::function<Reply()> work);
-  std::string PeerAddress() const;
   void Send(Reply reply);
   void OnSent(const boost::system::error_code& error, bool keepAlive);
   void Linger();
@@ -69,11 +72,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool Failed(const boost::system::error_code& error);
 
   boost::asio::ip::tcp::socket socket_;
+  const boost::asio::ip::address peer_;
   ConnectionLoop& loop_;
   const Serving& serving_;
   boost::beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Reply reply_;
+  std::string head_;  // of the reply being written
   Phase phase_ = Phase::kWaiting;
   bool finishing_ = false;
   Clock::time_point deadline_;

@@ -1,6 +1,7 @@
 // Request-target decoding for the content server.
 #include "servers/content/request_target.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ww::content {
@@ -13,19 +14,19 @@ int HexValue(char c) {
   return -1;
 }
 
+// Runs between escapes are copied whole: every request's path passes through here.
 bool PercentDecode(std::string_view in, std::string& out) {
   out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '%') {
-      out += in[i];
-      continue;
-    }
+  for (std::size_t i = 0; i < in.size(); i += 3) {
+    const std::size_t escape = std::min(in.find('%', i), in.size());
+    out.append(in.substr(i, escape - i));
+    i = escape;
+    if (i == in.size()) break;
     if (i + 2 >= in.size()) return false;
     int high = HexValue(in[i + 1]);
     int low = HexValue(in[i + 2]);
     if (high < 0 || low < 0) return false;
     out += static_cast<char>(high * 16 + low);
-    i += 2;
   }
   return true;
 }
@@ -34,9 +35,13 @@ bool PercentDecode(std::string_view in, std::string& out) {
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (c < 0x80) {  // most of a path
+      ++i;
+      continue;
+    }
+    int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return false;
-    std::uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    std::uint32_t code = c & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
       auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
       if ((next & 0xC0) != 0x80) return false;
