@@ -15,10 +15,6 @@ namespace {
 
 using accounts::StoreFailure;
 
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
-
-std::string_view Std(boost::beast::string_view text) { return {text.data(), text.size()}; }
-
 Reply Text(int status, std::string body) {
   return OwnedReply(static_cast<http::status>(status), std::move(body), kTextType);
 }

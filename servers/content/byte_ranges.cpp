@@ -42,7 +42,7 @@ bool ReadSpec(std::string_view text, RangeSpec& spec) {
   return spec.open || (TakeNumber(text, spec.last) && text.empty() && spec.last >= spec.first);
 }
 
-// The bytes of the file the spec covers, or nullopt when it lies outside the file.
+// The bytes of the file the range covers, or nullopt when it lies outside the file.
 std::optional<ByteRange> Resolve(const RangeSpec& spec, std::uint64_t fileSize) {
   if (fileSize == 0) return std::nullopt;
   if (spec.suffix) {

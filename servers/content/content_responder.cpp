@@ -14,10 +14,8 @@ namespace ww::content {
 namespace {
 
 constexpr std::string_view kHashCheckPath = "/checkfileshash.php";
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
 // Beast of this Boost has a string_view of its own.
-std::string_view Std(boost::beast::string_view text) { return {text.data(), text.size()}; }
 boost::beast::string_view Beast(std::string_view text) { return {text.data(), text.size()}; }
 
 Reply View(http::status status, std::shared_ptr<const void> owner, std::string_view body,

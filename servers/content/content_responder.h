@@ -30,6 +30,11 @@ struct Reply {
   bool close = false;  // the connection cannot go on after it
 };
 
+inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+
+// Beast of this Boost has a string_view of its own.
+inline std::string_view Std(boost::beast::string_view text) { return {text.data(), text.size()}; }
+
 // A reply that owns its body, sent as it is (no line feed added).
 Reply OwnedReply(http::status status, std::string body, std::string_view contentType);
 

@@ -11,8 +11,6 @@
 namespace ww::content {
 namespace {
 
-constexpr std::string_view kTextType = "text/plain; charset=utf-8";
-
 Reply Text(http::status status, std::string body) { return OwnedReply(status, std::move(body), kTextType); }
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
